@@ -1,0 +1,27 @@
+// driver_context.h - the per-board block of the driver layer, made by registration
+// and freed by release; it holds the board lock.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+
+namespace brd {
+
+/// The driver layer's record for enabling a board's interrupt.
+struct IntEnableState {
+  uint32_t IntHandle;
+  uint32_t Options;      // always 0
+  uint32_t PluginHandle;
+  uint32_t PluginContext; // the board number
+  uint8_t Enabled;        // set and cleared by the driver layer
+};
+
+struct DriverContext {
+  std::recursive_mutex *Lock = nullptr; // the board lock, counted ownership
+  uint32_t CardHandle = 0;
+  uint32_t IntHandle = 0; // 0 when the board registered no interrupt
+  IntEnableState IntEnable{};
+  uint8_t IntInfo[88]{}; // BRDPLUG_INT_INFO of the last IntStart
+};
+
+} // namespace brd

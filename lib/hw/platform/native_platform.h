@@ -1,0 +1,32 @@
+// native_platform.h - the driver platform on real hardware. Until native port I/O is
+// written it reaches no port: reads give 0 and writes are dropped, as when a transfer
+// cannot be performed, and the driver reports itself as not installed.
+#pragma once
+
+#include "platform.h"
+
+#include <chrono>
+
+namespace brd {
+
+class NativePlatform : public Platform {
+public:
+  NativePlatform();
+
+  uint8_t in8(uint32_t) override { return 0; }
+  uint16_t in16(uint32_t) override { return 0; }
+  uint32_t in32(uint32_t) override { return 0; }
+  void out8(uint32_t, uint8_t) override {}
+  void out16(uint32_t, uint16_t) override {}
+  void out32(uint32_t, uint32_t) override {}
+  void ins16(uint32_t, uint16_t *buffer, uint16_t count) override;
+  void outs16(uint32_t, const uint16_t *, uint16_t) override {}
+
+  uint32_t time_ms() override;
+  void sleep_ms(uint32_t ms) override;
+
+private:
+  std::chrono::steady_clock::time_point origin_;
+};
+
+} // namespace brd

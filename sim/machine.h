@@ -1,0 +1,37 @@
+// machine.h - one simulated machine: its clock, its I/O space and the device models
+// that sit in it.
+#pragma once
+
+#include "clock.h"
+#include "io_space.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+class Machine {
+public:
+  explicit Machine(Clock::Mode mode = Clock::Mode::Virtual) : clock_(mode), io_(clock_) {}
+
+  Clock &clock() { return clock_; }
+  IoSpace &io() { return io_; }
+
+  /// Makes a device owned by the machine and attaches it at [base, base + length).
+  template <typename T, typename... Args>
+  T &add_device(uint32_t base, uint32_t length, Args &&...args) {
+    auto device = std::make_unique<T>(std::forward<Args>(args)...);
+    T &ref = *device;
+    io_.attach(ref, base, length);
+    devices_.push_back(std::move(device));
+    return ref;
+  }
+
+private:
+  Clock clock_;
+  IoSpace io_;
+  std::vector<std::unique_ptr<Device>> devices_;
+};
+
+} // namespace sim

@@ -1,0 +1,53 @@
+// raw_ports_api_test.cpp - the raw port exports through the shared library on the
+// simulated machine chosen by the environment, with the port trace.
+#include "brdlib.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+class RawPortsApi : public ::testing::Test {
+protected:
+  // Each test runs in its own process under ctest; the platform is chosen on first use.
+  static void SetUpTestSuite() { setenv("BRDLIB_PLATFORM", "sim", 1); }
+};
+
+TEST_F(RawPortsApi, EmptySimulatedMachineFloatsHigh) {
+  uint8_t b = 0;
+  uint16_t w = 0;
+  ASSERT_EQ(brdOutp(0x300, 0x12), 0);
+  ASSERT_EQ(brdInp(0x300, &b), 0);
+  ASSERT_EQ(brdInpw(0x302, &w), 0);
+  EXPECT_EQ(b, 0xFF);
+  EXPECT_EQ(w, 0xFFFF);
+}
+
+TEST_F(RawPortsApi, TraceWritesOneLinePerAccess) {
+  setenv("BRDLIB_SIM_TRACE", "1", 1);
+  testing::internal::CaptureStderr();
+  uint8_t b;
+  uint16_t words[2];
+  brdOutp(0x50c, 0x80);
+  brdInp(0x300, &b);
+  brdInpws(0x310, words, 2);
+  brdOutpl(0x320, 0);
+  std::string trace = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(trace, "sim: out8 0x50c 0x80\n"
+                   "sim: in8 0x300 0xff\n"
+                   "sim: ins16 0x310 0xffff\n"
+                   "sim: ins16 0x310 0xffff\n"
+                   "sim: out32 0x320 0x0\n");
+}
+
+TEST_F(RawPortsApi, ClockAdvancesBySleeps) {
+  uint32_t t0 = 0, t1 = 0;
+  ASSERT_EQ(brdGetTime(&t0), 0);
+  ASSERT_EQ(brdSleep(20), 0);
+  ASSERT_EQ(brdGetTime(&t1), 0);
+  EXPECT_GE(t1 - t0, 20u);
+}
+
+} // namespace
