@@ -6,7 +6,7 @@
 
 int main(void) {
   BRDLASTERROR last;
-  const char *text = brdGetErrorString(BRD_INVALID_PARAMETER);
+  const char *text = brdGetErrorString(BRDERR_INVALID_PARAMETER);
   if (strcmp(text, "INVALID PARAMETER") != 0) return 1;
   if (brdGetLastError(&last) != 0) return 1;
   if (BRDGetBoardInfo(16) != NULL) return 1;
