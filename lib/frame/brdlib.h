@@ -384,10 +384,10 @@ typedef struct BRDWGCONFIG {
 typedef struct BRDAUTOCAL {
   union {
     struct {
-      uint8_t AdMode;        /* 0: setting code, 255 = all */
-      uint8_t BootMode;      /* 1: setting whose values become the power-up values */
-      uint8_t Unused2[8];    /* 2 */
-      double References[7];  /* 10: out, the reference voltages used */
+      uint8_t AdMode;       /* 0: setting code, 255 = all */
+      uint8_t BootMode;     /* 1: setting whose values become the power-up values */
+      uint8_t Unused2[8];   /* 2 */
+      double References[7]; /* 10: out, the reference voltages used */
     };
     struct {
       uint32_t DaRangeMeasured; /* 0: out */
@@ -403,11 +403,11 @@ typedef struct BRDAUTOCAL {
 
 /** A/D calibration verify. */
 typedef struct BRDADCALPARAMS {
-  uint8_t AdMode;        /* 0 */
-  uint8_t Unused1;       /* 1 */
-  float OffsetError;     /* 2: out, A/D codes */
-  float GainError;       /* 6: out */
-  double References[7];  /* 10: out */
+  uint8_t AdMode;       /* 0 */
+  uint8_t Unused1;      /* 1 */
+  float OffsetError;    /* 2: out, A/D codes */
+  float GainError;      /* 6: out */
+  double References[7]; /* 10: out */
 } BRDADCALPARAMS;
 
 /** D/A calibration verify. */
@@ -427,11 +427,11 @@ typedef struct BRDDACALPARAMS {
 
 /** Built by the digital, relay and opto exports; outputs are read back from it. */
 typedef struct BRDDIOPARAMS {
-  uint8_t Port;      /* 0: port, relay group or relay number */
-  uint8_t Value;     /* 1: byte (or bit) written or read */
-  uint16_t Word;     /* 2: 16-bit value written or read */
-  uint8_t Bit;       /* 4: bit number within the port */
-  uint8_t Config;    /* 5: port configuration written or read */
+  uint8_t Port;   /* 0: port, relay group or relay number */
+  uint8_t Value;  /* 1: byte (or bit) written or read */
+  uint16_t Word;  /* 2: 16-bit value written or read */
+  uint8_t Bit;    /* 4: bit number within the port */
+  uint8_t Config; /* 5: port configuration written or read */
   uint8_t Unused6[2];
 } BRDDIOPARAMS;
 
@@ -443,10 +443,10 @@ typedef struct BRDCTRREADBACK {
 
 /** The counter record. */
 typedef struct BRDCR {
-  uint8_t CtrCtrl;            /* 0: control or command byte */
-  uint8_t CtrNum;             /* 1: counter number */
-  uint32_t CtrData;           /* 2: value to load */
-  BRDCTRREADBACK Counter[3];  /* 6, 11, 16: counters 0, 1 and 2 */
+  uint8_t CtrCtrl;           /* 0: control or command byte */
+  uint8_t CtrNum;            /* 1: counter number */
+  uint32_t CtrData;          /* 2: value to load */
+  BRDCTRREADBACK Counter[3]; /* 6, 11, 16: counters 0, 1 and 2 */
 } BRDCR;
 
 /** Watchdog timer values (brdWatchdogEnable). */
@@ -542,8 +542,7 @@ BRDLIB_API BRDERROR brdSetSystemPriority(uint32_t priority);
 
 /* A/D */
 BRDLIB_API BRDERROR brdADSetSettings(uint32_t handle, BRDADSETTINGS *settings);
-BRDLIB_API BRDERROR brdADSetChannel(uint32_t handle, uint8_t low_channel,
-                                    uint8_t high_channel);
+BRDLIB_API BRDERROR brdADSetChannel(uint32_t handle, uint8_t low_channel, uint8_t high_channel);
 BRDLIB_API BRDERROR brdADSetScan(uint32_t handle, BRDADSCAN *scan);
 BRDLIB_API BRDERROR brdADSample(uint32_t handle, int16_t *sample);
 /** Average of `count` samples. */
@@ -551,8 +550,7 @@ BRDLIB_API BRDERROR brdADSampleAvg(uint32_t handle, double *average, int32_t cou
 BRDLIB_API BRDERROR brdADScan(uint32_t handle, BRDADSCAN *scan, int16_t *samples);
 /** Per-channel averages of `count` scans of at most 32 channels; the record's
  *  SampleValues is null afterwards. */
-BRDLIB_API BRDERROR brdADScanAvg(uint32_t handle, BRDADSCAN *scan, double *averages,
-                                 int32_t count);
+BRDLIB_API BRDERROR brdADScanAvg(uint32_t handle, BRDADSCAN *scan, double *averages, int32_t count);
 BRDLIB_API BRDERROR brdADSampleInt(uint32_t handle, BRDINTXFER *transfer);
 BRDLIB_API BRDERROR brdADScanInt(uint32_t handle, BRDINTXFER *transfer);
 BRDLIB_API BRDERROR brdADSetGainTable(uint32_t handle, BRDGAINTABLE *table);
@@ -577,12 +575,12 @@ BRDLIB_API BRDERROR brdWGBufferSet(uint32_t handle, uint32_t address, uint32_t c
 /* Code and voltage conversions: no hardware is touched. */
 BRDLIB_API BRDERROR brdADCodeToVoltage(uint32_t handle, BRDADSETTINGS settings, int16_t code,
                                        double *voltage);
-BRDLIB_API BRDERROR brdVoltageToADCode(uint32_t handle, BRDADSETTINGS settings,
-                                       double voltage, int16_t *code);
+BRDLIB_API BRDERROR brdVoltageToADCode(uint32_t handle, BRDADSETTINGS settings, double voltage,
+                                       int16_t *code);
 BRDLIB_API BRDERROR brdDACodeToVoltage(uint32_t handle, BRDDASETTINGS settings, uint32_t code,
                                        double *voltage);
-BRDLIB_API BRDERROR brdVoltageToDACode(uint32_t handle, BRDDASETTINGS settings,
-                                       double voltage, uint32_t *code);
+BRDLIB_API BRDERROR brdVoltageToDACode(uint32_t handle, BRDDASETTINGS settings, double voltage,
+                                       uint32_t *code);
 
 /* Digital I/O */
 BRDLIB_API BRDERROR brdDIOSetConfig(uint32_t handle, uint8_t *config);
@@ -593,10 +591,8 @@ BRDLIB_API BRDERROR brdDIOInputByte(uint32_t handle, uint8_t port, uint8_t *valu
 BRDLIB_API BRDERROR brdDIOInputWord(uint32_t handle, uint8_t port, uint16_t *value);
 BRDLIB_API BRDERROR brdDIOOutputByte(uint32_t handle, uint8_t port, uint8_t value);
 BRDLIB_API BRDERROR brdDIOOutputWord(uint32_t handle, uint8_t port, uint16_t value);
-BRDLIB_API BRDERROR brdDIOInputBit(uint32_t handle, uint8_t port, uint8_t bit,
-                                   uint8_t *value);
-BRDLIB_API BRDERROR brdDIOOutputBit(uint32_t handle, uint8_t port, uint8_t bit,
-                                    uint8_t value);
+BRDLIB_API BRDERROR brdDIOInputBit(uint32_t handle, uint8_t port, uint8_t bit, uint8_t *value);
+BRDLIB_API BRDERROR brdDIOOutputBit(uint32_t handle, uint8_t port, uint8_t bit, uint8_t value);
 BRDLIB_API BRDERROR brdDIOSetBit(uint32_t handle, uint8_t port, uint8_t bit);
 BRDLIB_API BRDERROR brdDIOClearBit(uint32_t handle, uint8_t port, uint8_t bit);
 BRDLIB_API BRDERROR brdKORMANDIOInputByte(uint32_t handle, uint8_t port, uint8_t *value);
@@ -616,8 +612,7 @@ BRDLIB_API BRDERROR brdTORNELClearRelay(uint32_t handle, uint8_t relay);
 BRDLIB_API BRDERROR brdTORNELRelayInput(uint32_t handle, uint8_t relay, uint8_t *value);
 BRDLIB_API BRDERROR brdTORNELOptoInput(uint32_t handle, uint8_t input, uint8_t *value);
 BRDLIB_API BRDERROR brdOptoInputByte(uint32_t handle, uint8_t port, uint8_t *value);
-BRDLIB_API BRDERROR brdOptoInputBit(uint32_t handle, uint8_t port, uint8_t bit,
-                                    uint8_t *value);
+BRDLIB_API BRDERROR brdOptoInputBit(uint32_t handle, uint8_t port, uint8_t bit, uint8_t *value);
 BRDLIB_API BRDERROR brdOptoGetPolarity(uint32_t handle, void *record);
 BRDLIB_API BRDERROR brdOptoGetState(uint32_t handle, void *record);
 BRDLIB_API BRDERROR brdOptoSetState(uint32_t handle, void *record);
@@ -638,19 +633,14 @@ BRDLIB_API BRDERROR brdMERLOSetCMR(uint32_t handle, void *record);
 BRDLIB_API BRDERROR brdMERLOCounterControl(uint32_t handle, BRDMERLOMULTICTRL *control,
                                            uint8_t *status);
 /** One action on one counter (1..10). */
-BRDLIB_API BRDERROR brdMERLOSingleCounterControl(uint32_t handle, uint8_t counter,
-                                                 uint8_t action);
-BRDLIB_API BRDERROR brdMERLOSetLoadRegister(uint32_t handle, uint8_t counter,
-                                            uint16_t value);
-BRDLIB_API BRDERROR brdMERLOSetHoldRegister(uint32_t handle, uint8_t counter,
-                                            uint16_t value);
-BRDLIB_API BRDERROR brdMERLOReadHoldRegister(uint32_t handle, uint8_t counter,
-                                             uint16_t *value);
+BRDLIB_API BRDERROR brdMERLOSingleCounterControl(uint32_t handle, uint8_t counter, uint8_t action);
+BRDLIB_API BRDERROR brdMERLOSetLoadRegister(uint32_t handle, uint8_t counter, uint16_t value);
+BRDLIB_API BRDERROR brdMERLOSetHoldRegister(uint32_t handle, uint8_t counter, uint16_t value);
+BRDLIB_API BRDERROR brdMERLOReadHoldRegister(uint32_t handle, uint8_t counter, uint16_t *value);
 BRDLIB_API BRDERROR brdMERLOSpecialCounterFunction(uint32_t handle, void *record);
 BRDLIB_API BRDERROR brdMERLOMeasureFrequency(uint32_t handle, uint8_t gate_interval,
                                              uint8_t input_source, float *frequency);
-BRDLIB_API BRDERROR brdMERLOMeasurePeriod(uint32_t handle, uint8_t time_base,
-                                          float *period);
+BRDLIB_API BRDERROR brdMERLOMeasurePeriod(uint32_t handle, uint8_t time_base, float *period);
 BRDLIB_API BRDERROR brdMERLOPulseWidthModulation(uint32_t handle, BRDMERLOPWM *pwm);
 
 /* Watchdog */
