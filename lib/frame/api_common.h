@@ -39,4 +39,12 @@ inline BoardInfo *board_of(uint32_t handle) {
   return board_info(slot_of(handle));
 }
 
+/// The slot's board type, in use or not; error 14 above 15.
+inline BRDERROR board_type_of(uint32_t handle, uint8_t *type) {
+  BoardInfo *board = board_of(handle);
+  if (!board) return set_error(14, kInvalidBoardType);
+  *type = board->Config.BoardType;
+  return 0;
+}
+
 } // namespace brd::api

@@ -32,10 +32,7 @@ BRDERROR brdCounterSetRateSingle(uint32_t handle, float rate, uint32_t counter) 
 }
 
 BRDERROR brdCounterDirectSet(uint32_t handle, uint8_t control, uint32_t data, uint8_t counter) {
-  BRDCR cr{};
-  cr.CtrCtrl = control;
-  cr.CtrNum = counter;
-  cr.CtrData = data;
+  BRDCR cr = counter_record(control, counter, data);
   return send(handle, BRDCMD_COUNTERDIRECTSET, &cr);
 }
 

@@ -14,6 +14,13 @@ BRDDIOPARAMS dio_port(uint8_t port) {
   return dio;
 }
 
+// Writes one byte to a port (or relay, or relay group) through `code`.
+BRDERROR output_value(uint32_t handle, uint16_t code, uint8_t port, uint8_t value) {
+  BRDDIOPARAMS dio = dio_port(port);
+  dio.Value = value;
+  return send(handle, code, &dio);
+}
+
 // Reads one byte back through `code` into `*value`, which the callers have checked.
 // The byte is stored whatever the result.
 BRDERROR input_value(uint32_t handle, uint16_t code, BRDDIOPARAMS dio, uint8_t *value) {
@@ -91,9 +98,7 @@ BRDERROR brdDIOInputWord(uint32_t handle, uint8_t port, uint16_t *value) {
 }
 
 BRDERROR brdDIOOutputByte(uint32_t handle, uint8_t port, uint8_t value) {
-  BRDDIOPARAMS dio = dio_port(port);
-  dio.Value = value;
-  return send(handle, BRDCMD_DIOOUTPUTBYTE, &dio);
+  return output_value(handle, BRDCMD_DIOOUTPUTBYTE, port, value);
 }
 
 BRDERROR brdDIOOutputWord(uint32_t handle, uint8_t port, uint16_t value) {
@@ -134,9 +139,7 @@ BRDERROR brdKORMANDIOInputByte(uint32_t handle, uint8_t port, uint8_t *value) {
 }
 
 BRDERROR brdKORMANDIOOutputByte(uint32_t handle, uint8_t port, uint8_t value) {
-  BRDDIOPARAMS dio = dio_port(port);
-  dio.Value = value;
-  return send(handle, BRDCMD_KORMANDIOOUTPUTBYTE, &dio);
+  return output_value(handle, BRDCMD_KORMANDIOOUTPUTBYTE, port, value);
 }
 
 BRDERROR brdDIOInputInt(uint32_t handle, void *record) {
@@ -152,9 +155,8 @@ BRDERROR brdDIOCtrMode(uint32_t handle, uint32_t value) {
 }
 
 BRDERROR brdSetRelay(uint32_t handle, uint8_t relay, uint8_t value) {
-  BoardInfo *board = board_of(handle);
-  if (!board) return set_error(14, kInvalidBoardType);
-  const uint8_t type = board->Config.BoardType;
+  uint8_t type = 0;
+  if (BRDERROR err = board_type_of(handle, &type)) return err;
   if (type == BRD_TORNEL) {
     const uint8_t tornel = static_cast<uint8_t>(relay + 1);
     return value ? brdTORNELSetRelay(handle, tornel) : brdTORNELClearRelay(handle, tornel);
@@ -162,15 +164,12 @@ BRDERROR brdSetRelay(uint32_t handle, uint8_t relay, uint8_t value) {
   if (relays_are_dio_bits(type))
     return brdDIOOutputBit(handle, static_cast<uint8_t>(relay / 8), static_cast<uint8_t>(relay % 8),
                            value);
-  BRDDIOPARAMS dio = dio_port(relay);
-  dio.Value = value;
-  return send(handle, BRDCMD_SETRELAY, &dio);
+  return output_value(handle, BRDCMD_SETRELAY, relay, value);
 }
 
 BRDERROR brdGetRelay(uint32_t handle, uint8_t relay, uint8_t *value) {
-  BoardInfo *board = board_of(handle);
-  if (!board) return set_error(14, kInvalidBoardType);
-  const uint8_t type = board->Config.BoardType;
+  uint8_t type = 0;
+  if (BRDERROR err = board_type_of(handle, &type)) return err;
   if (type == BRD_TORNEL)
     return brdTORNELRelayInput(handle, static_cast<uint8_t>(relay + 1), value);
   if (relays_are_dio_bits(type))
@@ -181,20 +180,16 @@ BRDERROR brdGetRelay(uint32_t handle, uint8_t relay, uint8_t *value) {
 }
 
 BRDERROR brdSetRelayMulti(uint32_t handle, uint8_t group, uint8_t value) {
-  BoardInfo *board = board_of(handle);
-  if (!board) return set_error(14, kInvalidBoardType);
-  if (relay_groups_are_dio_ports(board->Config.BoardType))
-    return brdDIOOutputByte(handle, group, value);
-  BRDDIOPARAMS dio = dio_port(group);
-  dio.Value = value;
-  return send(handle, BRDCMD_SETRELAYMULTI, &dio);
+  uint8_t type = 0;
+  if (BRDERROR err = board_type_of(handle, &type)) return err;
+  if (relay_groups_are_dio_ports(type)) return brdDIOOutputByte(handle, group, value);
+  return output_value(handle, BRDCMD_SETRELAYMULTI, group, value);
 }
 
 BRDERROR brdGetRelayMulti(uint32_t handle, uint8_t group, uint8_t *value) {
-  BoardInfo *board = board_of(handle);
-  if (!board) return set_error(14, kInvalidBoardType);
-  if (relay_groups_are_dio_ports(board->Config.BoardType))
-    return brdDIOInputByte(handle, group, value);
+  uint8_t type = 0;
+  if (BRDERROR err = board_type_of(handle, &type)) return err;
+  if (relay_groups_are_dio_ports(type)) return brdDIOInputByte(handle, group, value);
   if (!value) return null_argument();
   return input_value(handle, BRDCMD_GETRELAYMULTI, dio_port(group), value);
 }

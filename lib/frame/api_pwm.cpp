@@ -78,10 +78,7 @@ BRDERROR program_pwm(const BoardInfo &board, const BRDPWM *pwm) {
 extern "C" {
 
 BRDERROR brdPWMLoad(uint32_t handle, uint8_t a, uint8_t b, uint32_t value) {
-  BRDCR cr{};
-  cr.CtrCtrl = a;
-  cr.CtrNum = b;
-  cr.CtrData = value;
+  BRDCR cr = counter_record(a, b, value);
   return send(handle, BRDCMD_PWMLOAD, &cr);
 }
 

@@ -93,6 +93,16 @@ struct CommandRecord {
 
 #pragma pack(pop)
 
+/// A counter record with its control byte, counter number and data; the read-back
+/// entries are 0.
+inline BRDCR counter_record(uint8_t control, uint8_t counter, uint32_t data) {
+  BRDCR cr{};
+  cr.CtrCtrl = control;
+  cr.CtrNum = counter;
+  cr.CtrData = data;
+  return cr;
+}
+
 static_assert(sizeof(DaConvertRecord) == 5);
 static_assert(sizeof(DaFunctionRecord) == 3);
 static_assert(sizeof(CounterRateRecord) == 8);

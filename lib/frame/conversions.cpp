@@ -176,14 +176,6 @@ namespace {
 
 constexpr const char *kInvalidGain = "INVALID GAIN: MUST BE BETWEEN 0-3";
 
-// The conversions read only the slot's board type, in use or not.
-BRDERROR board_type(uint32_t handle, uint8_t *type) {
-  BoardInfo *board = board_of(handle);
-  if (!board) return set_error(14, kInvalidBoardType);
-  *type = board->Config.BoardType;
-  return 0;
-}
-
 } // namespace
 
 extern "C" {
@@ -193,7 +185,7 @@ BRDERROR brdADCodeToVoltage(uint32_t handle, BRDADSETTINGS settings, int16_t cod
   if (!voltage) return null_argument();
   if (settings.Gain > 3) return set_error(5, kInvalidGain);
   uint8_t type = 0;
-  if (BRDERROR err = board_type(handle, &type)) return err;
+  if (BRDERROR err = board_type_of(handle, &type)) return err;
   return ad_code_to_voltage(type, settings, code, voltage);
 }
 
@@ -202,7 +194,7 @@ BRDERROR brdVoltageToADCode(uint32_t handle, BRDADSETTINGS settings, double volt
   if (!code) return null_argument();
   if (settings.Gain > 3) return set_error(5, kInvalidGain);
   uint8_t type = 0;
-  if (BRDERROR err = board_type(handle, &type)) return err;
+  if (BRDERROR err = board_type_of(handle, &type)) return err;
   return voltage_to_ad_code(type, settings, voltage, code);
 }
 
@@ -210,7 +202,7 @@ BRDERROR brdDACodeToVoltage(uint32_t handle, BRDDASETTINGS settings, uint32_t co
                             double *voltage) {
   if (!voltage) return null_argument();
   uint8_t type = 0;
-  if (BRDERROR err = board_type(handle, &type)) return err;
+  if (BRDERROR err = board_type_of(handle, &type)) return err;
   da_code_to_voltage(type, settings, code, voltage);
   return 0;
 }
@@ -219,7 +211,7 @@ BRDERROR brdVoltageToDACode(uint32_t handle, BRDDASETTINGS settings, double volt
                             uint32_t *code) {
   if (!code) return null_argument();
   uint8_t type = 0;
-  if (BRDERROR err = board_type(handle, &type)) return err;
+  if (BRDERROR err = board_type_of(handle, &type)) return err;
   return voltage_to_da_code(type, settings, voltage, code);
 }
 
