@@ -1,21 +1,16 @@
 // api_interrupts.cpp - the exports of interrupt operations and user interrupt
 // functions: each packs its arguments and ends in the dispatcher.
+#include "api_common.h"
 #include "board_info.h"
-#include "dispatcher.h"
-#include "errors.h"
 
 using namespace brd;
+using brd::api::null_argument;
+using brd::api::send;
 
 namespace {
 
-constexpr const char *kNullArgument = "ARGUMENT CANNOT BE NULL!";
-
-uint16_t low16(uint32_t handle) {
-  return static_cast<uint16_t>(handle);
-}
-
 BRDERROR set_function(uint32_t handle, BRDUSERINTFUNC *f) {
-  return Dispatch(low16(handle), BRDCMD_SETUSERINTERRUPTFUNCTION, f);
+  return send(handle, BRDCMD_SETUSERINTERRUPTFUNCTION, f);
 }
 
 } // namespace
@@ -23,12 +18,12 @@ BRDERROR set_function(uint32_t handle, BRDUSERINTFUNC *f) {
 extern "C" {
 
 BRDERROR brdGetStatus(uint32_t handle, BRDOPSTATUS *status) {
-  if (!status) return set_error(5, kNullArgument);
-  return Dispatch(low16(handle), BRDCMD_GETSTATUS, status);
+  if (!status) return null_argument();
+  return send(handle, BRDCMD_GETSTATUS, status);
 }
 
 BRDERROR brdCancelOpType(uint32_t handle, uint32_t int_type) {
-  return Dispatch(low16(handle), BRDCMD_CANCELOPTYPE, &int_type);
+  return send(handle, BRDCMD_CANCELOPTYPE, &int_type);
 }
 
 BRDERROR brdCancelOp(uint32_t handle) {
@@ -42,15 +37,15 @@ BRDERROR brdCancelOp(uint32_t handle) {
 }
 
 BRDERROR brdPauseOp(uint32_t handle) {
-  return Dispatch(low16(handle), BRDCMD_PAUSEOP, nullptr);
+  return send(handle, BRDCMD_PAUSEOP, nullptr);
 }
 
 BRDERROR brdResumeOp(uint32_t handle) {
-  return Dispatch(low16(handle), BRDCMD_RESUMEOP, nullptr);
+  return send(handle, BRDCMD_RESUMEOP, nullptr);
 }
 
 BRDERROR brdSetUserInterruptFunction(uint32_t handle, BRDUSERINTFUNC *func) {
-  if (!func) return set_error(5, kNullArgument);
+  if (!func) return null_argument();
   BRDERROR rc = 0;
   for (int bit = 0; bit < kIntTypes && rc == 0; ++bit) {
     func->IntType = uint32_t{1} << bit;
@@ -60,7 +55,7 @@ BRDERROR brdSetUserInterruptFunction(uint32_t handle, BRDUSERINTFUNC *func) {
 }
 
 BRDERROR brdSetUserInterruptFunctionType(uint32_t handle, BRDUSERINTFUNC *func, uint32_t int_type) {
-  if (!func) return set_error(5, kNullArgument);
+  if (!func) return null_argument();
   func->IntType = int_type;
   return set_function(handle, func);
 }
@@ -77,14 +72,14 @@ BRDERROR brdClearUserInterruptFunctionType(uint32_t handle, uint32_t int_type) {
 }
 
 BRDERROR brdUserInt(uint32_t handle, BRDUSERINT *user_int, BRDUSERFUNC func) {
-  if (!user_int) return set_error(5, kNullArgument);
+  if (!user_int) return null_argument();
   user_int->Func = func;
-  return Dispatch(low16(handle), BRDCMD_USERINT, user_int);
+  return send(handle, BRDCMD_USERINT, user_int);
 }
 
 BRDERROR brdUserIntVB(uint32_t handle, BRDUSERINT *user_int) {
-  if (!user_int) return set_error(5, kNullArgument);
-  return Dispatch(low16(handle), BRDCMD_USERINT, user_int);
+  if (!user_int) return null_argument();
+  return send(handle, BRDCMD_USERINT, user_int);
 }
 
 } // extern "C"

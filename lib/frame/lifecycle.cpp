@@ -2,6 +2,7 @@
 // release, all of which run through the dispatcher.
 #include "lifecycle.h"
 
+#include "api_common.h"
 #include "dispatcher.h"
 #include "errors.h"
 #include "registry.h"
@@ -36,7 +37,7 @@ using namespace brd;
 namespace {
 
 BRDERROR init_board(uint16_t code, uint8_t board_type, BRDINITPARAMS *block, BRDHANDLE *handle) {
-  if (!block || !handle) return set_error(5, "ARGUMENT CANNOT BE NULL!");
+  if (!block || !handle) return api::null_argument();
   block->BoardType = board_type;
   BRDERROR rc = Dispatch(0, code, block);
   *handle = block->Handle; // whatever the result
@@ -64,7 +65,7 @@ BRDERROR brdPCIInitBoard(uint8_t board_type, BRDINITPARAMS *block, BRDHANDLE *ha
 }
 
 BRDERROR brdFreeBoard(uint32_t handle) {
-  return Dispatch(static_cast<uint16_t>(handle), BRDCMD_FREEBOARD, nullptr);
+  return api::send(handle, BRDCMD_FREEBOARD, nullptr);
 }
 
 } // extern "C"
