@@ -495,6 +495,50 @@ typedef struct BRDMERLOPWM {
 #pragma pack(pop)
 
 /* ---------------------------------------------------------------------------
+ * Library lifecycle, board initialisation and release, board macro names
+ * ------------------------------------------------------------------------- */
+
+/** Opens the library; `version` must be BRDLIB_HEADER_VERSION. */
+BRDLIB_API BRDERROR brdInit(uint16_t version);
+/** Frees every board still open and closes the library. Always 0. */
+BRDLIB_API BRDERROR brdFree(void);
+/** Initialises an ISA board of `board_type` from `params`; the handle comes back in
+ *  `*handle` (and in params->Handle), also when the initialisation fails. */
+BRDLIB_API BRDERROR brdInitBoard(uint8_t board_type, BRDINITPARAMS *params, BRDHANDLE *handle);
+/** The same for a PCI board; `params` is read in the BRDPCIINITPARAMS layout. */
+BRDLIB_API BRDERROR brdPCIInitBoard(uint8_t board_type, BRDINITPARAMS *params,
+                                    BRDHANDLE *handle);
+/** Releases a board. Only the low 16 bits of `handle` are used. */
+BRDLIB_API BRDERROR brdFreeBoard(uint32_t handle);
+/** The type code of a macro name ("BRD_KORMAN", letters in any case); 254 and error 5
+ *  when the name is unknown. */
+BRDLIB_API BRDERROR brdGetBoardMacro(const char *name, uint8_t *code);
+
+/* ---------------------------------------------------------------------------
+ * Interrupt operations and user interrupt functions
+ * ------------------------------------------------------------------------- */
+
+BRDLIB_API BRDERROR brdGetStatus(uint32_t handle, BRDOPSTATUS *status);
+/** Cancels the running operation of one interrupt type (a one-bit mask). */
+BRDLIB_API BRDERROR brdCancelOpType(uint32_t handle, uint32_t int_type);
+/** Cancels every running interrupt operation of the board. */
+BRDLIB_API BRDERROR brdCancelOp(uint32_t handle);
+/** Accepted by the types that list them; pausing is not implemented. */
+BRDLIB_API BRDERROR brdPauseOp(uint32_t handle);
+BRDLIB_API BRDERROR brdResumeOp(uint32_t handle);
+/** Sets the callback of each of the twelve interrupt types in turn; `func->IntType`
+ *  is left at the last mask tried. */
+BRDLIB_API BRDERROR brdSetUserInterruptFunction(uint32_t handle, BRDUSERINTFUNC *func);
+BRDLIB_API BRDERROR brdSetUserInterruptFunctionType(uint32_t handle, BRDUSERINTFUNC *func,
+                                                    uint32_t int_type);
+BRDLIB_API BRDERROR brdClearUserInterruptFunction(uint32_t handle);
+BRDLIB_API BRDERROR brdClearUserInterruptFunctionType(uint32_t handle, uint32_t int_type);
+/** Starts a user interrupt calling `func`; the chosen type comes back in IntType. */
+BRDLIB_API BRDERROR brdUserInt(uint32_t handle, BRDUSERINT *user_int, BRDUSERFUNC func);
+/** The same with the callback already in user_int->Func. */
+BRDLIB_API BRDERROR brdUserIntVB(uint32_t handle, BRDUSERINT *user_int);
+
+/* ---------------------------------------------------------------------------
  * Errors
  * ------------------------------------------------------------------------- */
 
