@@ -3,6 +3,8 @@
 #include "brdlib.h"
 #include "frame/api_records.h"
 #include "frame/board_info.h"
+#include "hw/service/plugin_messages.h"
+#include "hw/service/shared_queue.h"
 
 #include <cstddef>
 
@@ -128,4 +130,46 @@ static_assert(sizeof(brd::PicProgRecord) == 12);
 static_assert(sizeof(brd::WgBufferRecord) == 16);
 static_assert(sizeof(brd::CommandRecord) == 2);
 
-int main() { return 0; }
+
+// The interrupt service's payloads and queues.
+static_assert(sizeof(brd::BRDPLUG_BOARD_INFO) == 1876);
+static_assert(offsetof(brd::BRDPLUG_BOARD_INFO, Family) == 1);
+static_assert(offsetof(brd::BRDPLUG_BOARD_INFO, IoBase) == 4);
+static_assert(offsetof(brd::BRDPLUG_BOARD_INFO, MemoryAddress) == 8);
+static_assert(offsetof(brd::BRDPLUG_BOARD_INFO, DriverHandle) == 12);
+static_assert(offsetof(brd::BRDPLUG_BOARD_INFO, Bus) == 32);
+static_assert(offsetof(brd::BRDPLUG_BOARD_INFO, Slot) == 36);
+static_assert(offsetof(brd::BRDPLUG_BOARD_INFO, Function) == 40);
+static_assert(offsetof(brd::BRDPLUG_BOARD_INFO, CardHandle) == 1868);
+static_assert(sizeof(brd::BRDPLUG_SHARED_BUFFER) == 32);
+static_assert(offsetof(brd::BRDPLUG_SHARED_BUFFER, Elements) == 4);
+static_assert(offsetof(brd::BRDPLUG_SHARED_BUFFER, ChunkSamples) == 8);
+static_assert(offsetof(brd::BRDPLUG_SHARED_BUFFER, Address) == 20);
+static_assert(offsetof(brd::BRDPLUG_SHARED_BUFFER, Size) == 24);
+static_assert(sizeof(brd::BRDPLUG_INT_INFO) == 88);
+static_assert(offsetof(brd::BRDPLUG_INT_INFO, TypeMask) == 12);
+static_assert(offsetof(brd::BRDPLUG_INT_INFO, LowChannel) == 16);
+static_assert(offsetof(brd::BRDPLUG_INT_INFO, FifoEnable) == 20);
+static_assert(offsetof(brd::BRDPLUG_INT_INFO, NumConversions) == 32);
+static_assert(offsetof(brd::BRDPLUG_INT_INFO, Transfers) == 36);
+static_assert(offsetof(brd::BRDPLUG_INT_INFO, ServiceCode) == 40);
+static_assert(offsetof(brd::BRDPLUG_INT_INFO, SampleBuffer) == 44);
+static_assert(offsetof(brd::BRDPLUG_INT_INFO, SampleBuffer2) == 48);
+static_assert(offsetof(brd::BRDPLUG_INT_INFO, DumpThreshold) == 60);
+static_assert(offsetof(brd::BRDPLUG_INT_INFO, DumpThreshold2) == 64);
+static_assert(offsetof(brd::BRDPLUG_INT_INFO, FifoDepth) == 72);
+static_assert(offsetof(brd::BRDPLUG_INT_INFO, LowChannel2) == 74);
+static_assert(offsetof(brd::BRDPLUG_INT_INFO, CallbackOnly) == 76);
+static_assert(offsetof(brd::BRDPLUG_INT_INFO, TransferKind) == 84);
+static_assert(sizeof(brd::BRDPLUG_EVENT) == 28);
+static_assert(offsetof(brd::BRDPLUG_EVENT, Board) == 8);
+static_assert(offsetof(brd::BRDPLUG_EVENT, TypeIndex) == 12);
+static_assert(offsetof(brd::BRDPLUG_EVENT, Kind) == 16);
+static_assert(offsetof(brd::BRDPLUG_EVENT, Count) == 24);
+static_assert(sizeof(brd::QueueHeader) == 24);
+static_assert(offsetof(brd::QueueHeader, Filled) == 12);
+static_assert(offsetof(brd::QueueHeader, Consumer) == 20);
+
+int main() {
+  return 0;
+}
