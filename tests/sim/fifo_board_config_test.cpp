@@ -1,0 +1,64 @@
+// fifo_board_config_test.cpp - a FIFO board's machine-file keys: what each sets, what is
+// refused, and the setup applied to a model.
+#include "sim/devices/fifo_board_config.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using sim::FifoMember;
+
+sim::FifoBoardSetup setup_for(FifoMember member) {
+  return {{member, std::nullopt}, {}, {}};
+}
+
+TEST(FifoBoardConfig, KeysSetInputsDigitalLinesAndRevision) {
+  auto setup = setup_for(FifoMember::Argola);
+  std::string error;
+  for (auto [key, value] : {std::pair{"ain3", "1.25"},
+                            {"ain0", "sine:50:2.5"},
+                            {"ain31", "noise:0.01"},
+                            {"din1", "0x5A"},
+                            {"din3", "200"},
+                            {"rev", "81"}})
+    ASSERT_TRUE(sim::parse_fifo_key(setup, key, value, error)) << key << "=" << value << error;
+  EXPECT_EQ(setup.inputs[3]->volts(), 1.25);
+  EXPECT_EQ(setup.inputs[0]->kind(), sim::Signal::Kind::Sine);
+  EXPECT_EQ(setup.inputs[31]->seed(), 32u);
+  EXPECT_FALSE(setup.inputs[1]);
+  EXPECT_EQ(setup.digital[1], 0x5A);
+  EXPECT_EQ(setup.digital[3], 200);
+  EXPECT_EQ(setup.config.revision, 81);
+
+  sim::Clock clock;
+  sim::FifoBoard board(clock, setup.config);
+  sim::apply_fifo_setup(board, setup);
+  EXPECT_EQ(board.revision(), 81);
+  EXPECT_EQ(board.input(3).volts(), 1.25);
+  board.write(8, sim::Width::W8, 1);
+  EXPECT_EQ(board.read(13, sim::Width::W8), 0x5Au);
+  EXPECT_EQ(board.read(15, sim::Width::W8), 200u);
+}
+
+TEST(FifoBoardConfig, RefusesUnknownKeysAndBadValues) {
+  static const std::pair<const char *, const char *> bad[] = {
+      {"ain32", "1"},   {"ain", "1"},      {"ain03", "1"},  {"ainx", "1"},
+      {"AIN3", "1"},    {"ain3", ""},      {"ain3", "abc"}, {"ain3", "sine:0:1"},
+      {"din3", "0x01"}, {"din0", "0x100"}, {"din0", "0x"},  {"din0", "-1"},
+      {"din0", "1e2"},  {"rev", "256"},    {"rev", "x"},    {"irqx", "5"},
+  };
+  for (auto [key, value] : bad) {
+    auto setup = setup_for(FifoMember::Korman); // three ports: din3 is no key here
+    std::string error;
+    EXPECT_FALSE(sim::parse_fifo_key(setup, key, value, error)) << key << "=" << value;
+    EXPECT_FALSE(error.empty());
+  }
+  auto setup = setup_for(FifoMember::Korman);
+  std::string error;
+  sim::parse_fifo_key(setup, "din3", "1", error);
+  EXPECT_EQ(error, "unknown key 'din3' for KORMAN");
+  sim::parse_fifo_key(setup, "ain3", "volts", error);
+  EXPECT_EQ(error, "bad value 'volts' for ain3");
+}
+
+} // namespace
