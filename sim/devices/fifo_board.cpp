@@ -8,12 +8,12 @@
 namespace sim {
 
 struct FifoBoard::Traits {
-  uint8_t revision;    // default FPGA revision
-  int ports;           // digital ports on page 1
-  bool enhanced;       // answers the enhanced-features commands
-  uint8_t pages;       // one bit per page present
-  bool readback_ports; // a written port reads back what it drives (ARGOLA)
-  uint8_t ref_address; // EEPROM address of the seven reference voltages
+  uint8_t revision;        // default FPGA revision
+  int ports;               // digital ports on page 1
+  bool enhanced;           // answers the enhanced-features commands
+  uint8_t pages;           // one bit per page present
+  bool direction_by_write; // no 82C55: a port becomes an output once written (ARGOLA)
+  uint8_t ref_address;     // EEPROM address of the seven reference voltages
 };
 
 namespace {
@@ -260,7 +260,7 @@ uint8_t FifoBoard::read_paged(uint32_t offset, Fault &fault) {
     return timer_.read(reg, now);
   case kPageDio:
     if (reg >= static_cast<uint32_t>(traits().ports)) break; // 82C55 configuration
-    return traits().readback_ports && dio_written_[reg] ? dio_out_[reg] : dio_in_[reg];
+    return pins(static_cast<int>(reg));
   case kPageEeprom:
     if (reg == 0) return ee_data_;
     if (reg == 2)
@@ -451,7 +451,17 @@ uint8_t FifoBoard::digital_output(int port) const {
 
 uint8_t FifoBoard::output_mask(int port) const {
   std::lock_guard lock(mutex_);
-  if (traits().readback_ports) return dio_written_[port & 3] ? 0xFF : 0;
+  return direction_mask(port & 3);
+}
+
+// Output bits show the latch, input bits the lines outside.
+uint8_t FifoBoard::pins(int port) const {
+  uint8_t out = direction_mask(port);
+  return (dio_out_[port] & out) | (dio_in_[port] & ~out);
+}
+
+uint8_t FifoBoard::direction_mask(int port) const {
+  if (traits().direction_by_write) return dio_written_[port] ? 0xFF : 0;
   switch (port) {
   case 0:
     return dio_config_ & 0x10 ? 0 : 0xFF;

@@ -105,7 +105,8 @@ public:
 
   void set_input(int channel, Signal signal);
   const Signal &input(int channel) const { return inputs_[channel]; }
-  /// The input lines of digital port `port` (what a read of an input port returns).
+  /// The lines outside digital port `port`: what its input bits read. Output bits read the
+  /// latch (82C55 style; on the ARGOLA a port is an output once written).
   void set_digital_input(int port, uint8_t value);
   void set_aux_input(uint8_t nibble);
   /// The input configuration jumpers reported in status bits 6-5 (0-3; 3 = 32 single-ended).
@@ -243,6 +244,8 @@ private:
   // Digital and calibration side (fifo_board.cpp).
   void write_eeprom_control(uint8_t value, uint64_t now);
   void write_dio_config(uint8_t value);
+  uint8_t direction_mask(int port) const;
+  uint8_t pins(int port) const;
   void write_controller_address(uint8_t value, uint64_t now);
   void factory_eeprom();
 

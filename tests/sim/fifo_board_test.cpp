@@ -284,18 +284,24 @@ TEST_F(FifoBoardTest, WaveformEntriesTakeDataAndAddressInEitherOrder) {
   EXPECT_EQ(board->wave_commands(), (std::vector<uint8_t>{1, 2}));
 }
 
-TEST_F(FifoBoardTest, PortsReadTheirInputLinesNotTheirLatches) {
-  w(8, 1);
-  EXPECT_EQ(board->output_mask(0), 0); // power-on: all inputs
-  w(15, 0x80);                         // all outputs
-  EXPECT_EQ(board->output_mask(2), 0xFF);
-  w(13, 0x5A);
+TEST_F(FifoBoardTest, OutputBitsReadTheirLatchInputBitsTheirLines) {
   board->set_digital_input(1, 0x0F);
+  board->set_digital_input(2, 0x30);
+  w(8, 1);
+  w(13, 0x5A);
   EXPECT_EQ(board->digital_output(1), 0x5A);
-  EXPECT_EQ(r(13), 0x0F);
-  w(15, 0x0F); // bit set/reset: port 2 bit 7
-  EXPECT_EQ(board->digital_output(2), 0x80);
-  EXPECT_EQ(board->dio_config(), 0x80);
+  EXPECT_EQ(r(13), 0x0F); // power-on: every port an input
+  w(15, 0x80);            // mode set, all outputs: latches cleared
+  EXPECT_EQ(board->digital_output(1), 0);
+  w(13, 0x5A);
+  EXPECT_EQ(r(13), 0x5A);
+  w(15, 0x88); // port 2 upper half an input
+  EXPECT_EQ(board->output_mask(2), 0x0F);
+  w(14, 0xFF);
+  EXPECT_EQ(r(14), 0x3F);
+  w(15, 0x0E); // bit set/reset: port 2 bit 7 cleared
+  EXPECT_EQ(board->digital_output(2), 0x7F);
+  EXPECT_EQ(board->dio_config(), 0x88);
   r(15);
   EXPECT_EQ(board->faults().back().fault, FifoBoard::Fault::WriteOnly);
 
