@@ -104,7 +104,7 @@ void FifoBoard::reset() {
   fifo_.clear();
   last_word_ = 0;
   overflow_ = false;
-  busy_until_ = settle_until_ = 0;
+  settle_until_ = 0;
   uint8_t bits = dac_width();
   for (auto &d : dac_)
     d = {1u << (bits - 1), 1u << (bits - 1), bits, bits}; // mid-scale

@@ -272,7 +272,7 @@ private:
   std::deque<uint16_t> fifo_;
   uint16_t last_word_ = 0;
   bool overflow_ = false;
-  uint64_t busy_until_ = 0, settle_until_ = 0;
+  uint64_t settle_until_ = 0;
   bool recording_ = false;
   std::vector<Conversion> conversions_;
 

@@ -39,7 +39,8 @@ void FifoBoard::advance_to(uint64_t now) {
 // --- A/D --------------------------------------------------------------------------------
 
 void FifoBoard::start_conversion(uint64_t now) {
-  uint64_t t = std::max(now, busy_until_); // a start while busy queues behind
+  if (!pending_.empty()) return; // the converter ignores a start while it is busy
+  uint64_t t = now;
   bool scan = fifo_ctrl_ & kScanEnable;
   uint64_t interval = kScanIntervalNs[(analog_ >> 4) & 3];
   int n = !scan ? 1 : high_ >= low_ ? high_ - low_ + 1 : high_ - low_ + 33;
@@ -51,7 +52,6 @@ void FifoBoard::start_conversion(uint64_t now) {
   }
   // Outside scan mode each conversion steps the multiplexer through the range.
   if (!scan) mux_ = mux_ == high_ ? low_ : (mux_ + 1) & 31;
-  busy_until_ = pending_.back().done_ns;
 }
 
 void FifoBoard::complete(const Pending &p) {

@@ -149,9 +149,14 @@ TEST_F(FifoBoardTest, FullFifoSetsOverflowUntilReset) {
   w(2, 0);
   w(3, 31);
   w(7, 6);
-  for (int k = 0; k < 33; ++k)
-    w(0, 0xFF); // 1056 conversions, queued behind each other
-  later(10000 * kUs);
+  w(0, 0xFF);
+  w(0, 0xFF); // ignored: the converter is busy
+  later(1000 * kUs);
+  EXPECT_EQ(board->fifo_level(), 32u);
+  for (int k = 0; k < 32; ++k) { // 1056 conversions in all
+    w(0, 0xFF);
+    later(1000 * kUs);
+  }
   EXPECT_EQ(board->fifo_level(), 1024u);
   EXPECT_EQ(r(7), 0x10 | 0x04);
   w(7, r(7) | 0x02);
