@@ -1,9 +1,11 @@
-// machine.h - one simulated machine: its clock, its I/O space and the device models
-// that sit in it.
+// machine.h - one simulated machine: its clock, its I/O space, its interrupt lines,
+// its PCI bus and the device models that sit in it.
 #pragma once
 
 #include "clock.h"
 #include "io_space.h"
+#include "irq.h"
+#include "pci_bus.h"
 
 #include <memory>
 #include <string>
@@ -17,6 +19,9 @@ public:
 
   Clock &clock() { return clock_; }
   IoSpace &io() { return io_; }
+  IrqController &irq() { return irq_; }
+  IrqLine &irq_line(int n) { return irq_.line(n); }
+  PciBus &pci() { return pci_; }
 
   /// Makes a device owned by the machine and attaches it at [base, base + length).
   template <typename T, typename... Args>
@@ -31,6 +36,8 @@ public:
 private:
   Clock clock_;
   IoSpace io_;
+  IrqController irq_;
+  PciBus pci_;
   std::vector<std::unique_ptr<Device>> devices_;
 };
 

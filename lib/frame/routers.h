@@ -1,7 +1,9 @@
-// routers.h - the table from board type code to command router. It is data: tests
-// install recording routers in it.
+// routers.h - the table from board type code to command router. It is data: board
+// modules register their routers in it at start-up and tests install recording
+// routers in it.
 #pragma once
 
+#include "board_types.h"
 #include "brdlib.h"
 
 #include <cstdint>
@@ -11,18 +13,21 @@ namespace brd {
 /// A board type's command router: switches on the command code.
 using Router = BRDERROR (*)(uint16_t handle, uint16_t code, void *record);
 
-/// How the dispatcher treats a board type.
-enum class RouterKind : uint8_t {
-  None,   // no router: every command fails with 14
-  NoOp,   // driven by the direct API: every generic command answers 0
-  Routed, // has a router
-};
-
 RouterKind router_kind(uint8_t type);
-/// The router of a routed type, else null.
+/// The router of a routed type, else null. A routed type whose module has not
+/// registered a router gets one that refuses every command, its init too, with 4.
 Router router_for(uint8_t type);
 /// Replaces the router of `type` (making it routed when `router` is not null, or
 /// restoring the built-in entry when it is null); returns the previous router.
 Router set_router(uint8_t type, Router router);
+
+/// A board module's router for `type`, made the built-in entry of that type. Safe to
+/// call from a static initialiser: the table is constant-initialised. Returns true so
+/// that a module can write `const bool registered = register_module_router(...)`.
+bool register_module_router(uint8_t type, Router router);
+
+/// Records and returns error 4 "OPERATION NOT SUPPORTED BY SOFTWARE": every router's
+/// answer to a command outside its type's set.
+BRDERROR refuse_command();
 
 } // namespace brd

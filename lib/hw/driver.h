@@ -4,7 +4,12 @@
 
 #include "brdlib.h"
 
+#include <cstdint>
+
 namespace brd {
+
+class EventThread;
+struct QueueHeader;
 
 /// Opens the driver layer, checks its version, opens the interrupt service, makes the
 /// shared event queue and starts the event thread on it.
@@ -20,5 +25,29 @@ BRDERROR IsaRegister(BoardInfo *board);
 BRDERROR PciRegister(BoardInfo *board);
 /// Undoes a registration; 0 when the board has no driver context.
 BRDERROR BoardRelease(BoardInfo *board);
+
+/// Chunks of every data queue that registration creates.
+inline constexpr uint32_t kDataQueueChunks = 16;
+/// Samples per chunk are never fewer than this.
+inline constexpr uint32_t kMinChunkSamples = 1024;
+
+/// Interrupt types (mask) of a board type that run with a data queue; 0 for none.
+uint32_t DataQueueTypes(uint8_t board_type);
+/// Samples per chunk of the board type's data queues (raised to kMinChunkSamples).
+uint32_t DataQueueChunkSamples(uint8_t board_type);
+
+/// Asks the service for a data queue of `chunks` x `samples` for type index `index`
+/// and stores it in the type's DataQueue. Refused: 2 and the old queue is kept; no
+/// address: 2 and DataQueue becomes null.
+BRDERROR CreateDataQueue(BoardInfo *board, uint32_t index, uint32_t chunks, uint32_t samples);
+
+/// Sends one message to the connection's interrupt service; 0 for success.
+uint32_t PluginCall(uint32_t message, void *payload);
+
+/// The connection's driver-layer handle (kInvalidDriverHandle when closed).
+uint32_t ConnectionHandle();
+/// The connection's event queue and event thread, null when there are none.
+QueueHeader *ConnectionEventQueue();
+EventThread *ConnectionEventThread();
 
 } // namespace brd

@@ -7,15 +7,22 @@
 namespace brd {
 
 void IntResetOperations(BoardInfo *) {}
-BRDERROR IntStart(BoardInfo *, uint32_t) { return set_error(2, "SOFTWARE FAILURE"); }
-BRDERROR IntStop(BoardInfo *, uint32_t) { return set_error(7, "NO INTERRUPT OPERATION IN PROGRESS"); }
+BRDERROR IntStart(BoardInfo *, uint32_t) {
+  return set_error(2, "SOFTWARE FAILURE");
+}
+BRDERROR IntStop(BoardInfo *, uint32_t) {
+  return set_error(7, "NO INTERRUPT OPERATION IN PROGRESS");
+}
 BRDERROR IntCancelType(BoardInfo *, uint32_t) {
   return set_error(7, "NO INTERRUPT OPERATION IN PROGRESS");
 }
-BRDERROR IntGetStatus(BoardInfo *, BRDOPSTATUS *) { return 0; }
+BRDERROR IntGetStatus(BoardInfo *, BRDOPSTATUS *) {
+  return 0;
+}
 BRDERROR IntReadLatch(BoardInfo *, uint8_t *value) {
   *value = 0;
   return 0;
 }
+void EventHandler(void *) {}
 
 } // namespace brd

@@ -23,4 +23,8 @@ BRDERROR IntGetStatus(BoardInfo *board, BRDOPSTATUS *status);
 /// The latched digital-input byte while type 64 runs, else 0. Always 0.
 BRDERROR IntReadLatch(BoardInfo *board, uint8_t *value);
 
+/// Handles one event of the shared event queue `event_queue` (the event thread runs
+/// it once per release of its semaphore).
+void EventHandler(void *event_queue);
+
 } // namespace brd

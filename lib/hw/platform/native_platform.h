@@ -1,6 +1,7 @@
 // native_platform.h - the driver platform on real hardware. Until native port I/O is
 // written it reaches no port: reads give 0 and writes are dropped, as when a transfer
-// cannot be performed, and the driver reports itself as not installed.
+// cannot be performed, and the driver reports itself as not installed (the open gives
+// handle 0), so nothing past the open is ever reached.
 #pragma once
 
 #include "platform.h"
@@ -24,6 +25,20 @@ public:
 
   uint32_t time_ms() override;
   void sleep_ms(uint32_t ms) override;
+
+  uint32_t driver_open() override { return 0; }
+  bool driver_version(uint32_t, uint32_t *) override { return false; }
+  void driver_close(uint32_t) override {}
+  uint32_t plugin_open(const char *) override { return 0; }
+  uint32_t plugin_call(uint32_t, uint32_t, void *) override { return 1; }
+  void plugin_close(uint32_t) override {}
+  void *shared_address(uint32_t) override { return nullptr; }
+  uint32_t register_card(CardResources &) override { return 0; }
+  void unregister_card(uint32_t) override {}
+  void pci_scan(uint16_t, uint16_t, PciScan *found) override { found->count = 0; }
+  bool pci_resources(const PciLocation &, CardResources *) override { return false; }
+  bool int_enable(IntEnableState &) override { return false; }
+  bool int_disable(IntEnableState &) override { return false; }
 
 private:
   std::chrono::steady_clock::time_point origin_;

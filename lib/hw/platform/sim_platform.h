@@ -1,21 +1,52 @@
-// sim_platform.h - the driver platform on a simulated machine.
+// sim_platform.h - the driver platform on a simulated machine: ports and clock of the
+// machine, a driver layer that is always there, the interrupt service run in-process,
+// cards on the machine's PCI bus, and faults a test can inject into each of them.
 #pragma once
 
 #include "platform.h"
+#include "sim_interrupts.h"
 
+#include "hw/service/service.h"
 #include "sim/machine.h"
 
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace brd {
 
 class SimPlatform : public Platform {
 public:
+  /// The driver version the simulated driver layer reports.
+  static constexpr uint32_t kDriverVersion = 1200;
+  static constexpr uint32_t kDriverHandle = 0x5D00;
+
+  /// Failures a test can make the platform report.
+  struct Faults {
+    uint32_t driver_handle = kDriverHandle; // 0: not installed; kInvalidDriverHandle
+    uint32_t version = kDriverVersion;
+    bool version_unreadable = false;
+    bool plugin_missing = false;
+    uint32_t refused_messages = 0;      // bit (1 << code): the service refuses that message
+    bool queue_without_address = false; // data queues come back without an address
+    bool event_thread_fails = false;
+    bool no_semaphore = false;
+    bool card_refused = false;
+    bool int_enable_refused = false;
+    bool int_enable_flag_unset = false;
+    bool int_disable_refused = false;
+    bool int_disable_flag_stays = false;
+
+    void refuse(uint8_t code) { refused_messages |= 1u << code; }
+  };
+
   /// Runs on `machine`, which the platform then owns.
   explicit SimPlatform(std::unique_ptr<sim::Machine> machine);
   /// Runs on a machine owned by the caller (tests).
   explicit SimPlatform(sim::Machine &machine);
+  ~SimPlatform() override;
 
   sim::Machine &machine() { return *machine_; }
 
@@ -38,10 +69,63 @@ public:
   uint32_t time_ms() override { return machine_->clock().read_ms(); }
   void sleep_ms(uint32_t ms) override { machine_->clock().sleep_ms(ms); }
 
+  uint32_t driver_open() override;
+  bool driver_version(uint32_t handle, uint32_t *version) override;
+  void driver_close(uint32_t handle) override;
+
+  uint32_t plugin_open(const char *name) override;
+  uint32_t plugin_call(uint32_t plugin, uint32_t message, void *payload) override;
+  void plugin_close(uint32_t plugin) override;
+  void *shared_address(uint32_t address) override;
+
+  uint32_t register_card(CardResources &card) override;
+  void unregister_card(uint32_t card) override;
+  void pci_scan(uint16_t vendor_id, uint16_t device_id, PciScan *found) override;
+  bool pci_resources(const PciLocation &where, CardResources *resources) override;
+  bool int_enable(IntEnableState &state) override;
+  bool int_disable(IntEnableState &state) override;
+
+  std::unique_ptr<EventThread> event_thread_start(EventCallback callback, void *argument) override;
+  uint32_t event_thread_semaphore(EventThread &thread) override;
+
+  // Test-facing side.
+  Faults &faults() { return faults_; }
+  /// Without threads the service thread and the event thread do not run: a test
+  /// delivers interrupts with run_interrupts() and pumps the event thread itself.
+  /// Set before the driver connection opens.
+  void set_threads(bool threads) { threads_ = threads; }
+  /// Delivers pending interrupts to the service (without threads); returns how many.
+  uint32_t run_interrupts();
+  /// The service while the plug-in is open, else null.
+  service::Service *service() { return service_.get(); }
+  /// Every message word sent to the service, in order.
+  std::vector<uint32_t> messages() const;
+  void clear_messages();
+  /// A registered card's resources (with the addresses and handles filled in), or
+  /// null when no card has that handle.
+  const CardResources *card(uint32_t handle) const;
+  size_t card_count() const;
+  /// Interrupt handles that are enabled, with the board each is delivered to.
+  std::map<uint32_t, uint8_t> enabled_interrupts() const;
+
 private:
+  static constexpr uint32_t kPluginHandle = 0xB1;
+
   std::unique_ptr<sim::Machine> owned_;
   sim::Machine *machine_;
   sim::IoSpace &io_;
+  Faults faults_;
+  bool threads_ = true;
+  std::unique_ptr<service::Service> service_;
+  std::unique_ptr<SimInterrupts> interrupts_;
+
+  mutable std::mutex mutex_; // the tables below: reached from the event thread too
+  std::vector<uint32_t> messages_;
+  uint32_t next_card_ = 1;
+  uint32_t next_int_ = 1;
+  std::map<uint32_t, CardResources> cards_;
+  std::map<uint32_t, int> int_lines_;       // interrupt handle -> line
+  std::map<uint32_t, uint8_t> int_enabled_; // interrupt handle -> board
 };
 
 } // namespace brd

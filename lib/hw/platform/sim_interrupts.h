@@ -1,0 +1,64 @@
+// sim_interrupts.h - interrupt delivery on the simulated platform: the service thread
+// that plays the kernel's part, running the interrupt service for every enabled
+// interrupt whose line is asserted.
+#pragma once
+
+#include "hw/service/service.h"
+#include "sim/irq.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace brd {
+
+class SimInterrupts {
+public:
+  /// With `threaded`, a service thread delivers; otherwise deliver() does, on the
+  /// caller's thread (tests).
+  SimInterrupts(sim::IrqController &irq, service::Service &service, bool threaded);
+  /// Stops the service thread and lets go of the lines.
+  ~SimInterrupts();
+  SimInterrupts(const SimInterrupts &) = delete;
+  SimInterrupts &operator=(const SimInterrupts &) = delete;
+
+  /// Delivers the interrupts of `line` (handle `int_handle`) to `board`.
+  void connect(uint32_t int_handle, sim::IrqLine &line, uint8_t board);
+  void disconnect(uint32_t int_handle);
+  /// The board's service now has something to do: deliver its asserted lines again
+  /// even where the service found nothing to do before.
+  void unmask(uint8_t board);
+
+  /// Services every asserted interrupt until none is left that the service claims;
+  /// returns how many interrupts were serviced.
+  uint32_t deliver();
+
+private:
+  struct Connection {
+    uint32_t handle;
+    sim::IrqLine *line;
+    uint8_t board;
+    bool masked;           // the service did not claim it: wait for a new edge
+    uint32_t masked_edges; // the line's edge count when it was masked
+  };
+
+  static void on_edge(void *self, int line);
+  void wake();
+  void run();
+
+  sim::IrqController &irq_;
+  service::Service &service_;
+  std::mutex connections_mutex_;
+  std::vector<Connection> connections_;
+  std::mutex wake_mutex_; // a leaf lock: nothing is taken while it is held
+  std::condition_variable wake_cv_;
+  bool wake_ = false;
+  bool stop_ = false;
+  std::atomic<bool> stopping_{false}; // read by deliver() between interrupts
+  std::thread thread_;
+};
+
+} // namespace brd

@@ -1,0 +1,26 @@
+// routines.h - the interrupt service routines, one per board family, chosen by the
+// family code that registration sends with the board.
+#pragma once
+
+#include <cstdint>
+
+namespace brd::service {
+
+class Service;
+
+/// Services one interrupt of `board` (with the service's lock held); true when the
+/// interrupt was the board's and was cleared.
+using Routine = bool (*)(Service &service, uint8_t board);
+
+/// The routine of a family, or null when the family has none.
+Routine routine_for(uint8_t family);
+/// Replaces the routine of `family` (null restores the built-in one); returns the
+/// previous. Tests give a family the FIFO block routine this way.
+Routine set_routine(uint8_t family, Routine routine);
+
+/// Drains one FIFO block of the lowest enabled input type: FifoDepth words from the
+/// data port at the I/O base plus ServiceCode, with one word-run transfer, into one
+/// chunk, and posts a kind-1 event.
+bool fifo_block_routine(Service &service, uint8_t board);
+
+} // namespace brd::service

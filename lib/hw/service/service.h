@@ -1,0 +1,85 @@
+// service.h - the interrupt service: what the kernel plug-in "brdplug" does, as a
+// component of the library. It answers the plug-in messages, keeps the shared event
+// queue and the boards' data queues in its arena, and on a board's interrupt runs
+// the board family's service routine.
+#pragma once
+
+#include "arena.h"
+#include "plugin_messages.h"
+#include "shared_queue.h"
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace brd::service {
+
+inline constexpr int kServiceBoards = 16;
+inline constexpr int kServiceTypes = 12;
+
+/// One interrupt type of one board, as the service knows it.
+struct TypeState {
+  BRDPLUG_INT_INFO info{};      // from the last BRDPLUG_SET_INT_NFO
+  bool enabled = false;         // BRDPLUG_INT_ENABLE until BRDPLUG_STOP_INTERRUPT
+  QueueHeader *queue = nullptr; // the type's newest data queue
+  uint32_t queue_address = 0;
+  uint32_t overflows = 0; // interrupts whose samples found no room in the queues
+  uint64_t dropped = 0;   // samples lost that way
+};
+
+struct BoardState {
+  bool known = false; // BRDPLUG_SET_BOARD_INFO until BRDPLUG_RELEASE_BOARD
+  BRDPLUG_BOARD_INFO info{};
+  TypeState types[kServiceTypes];
+  uint32_t enabled = 0; // mask of the enabled types
+  uint8_t latch = 0;    // what BRDPLUG_READ_LATCH answers
+};
+
+class Service {
+public:
+  Service();
+  Service(const Service &) = delete;
+  Service &operator=(const Service &) = delete;
+
+  /// One plug-in message; 0 for success. Payload fields are written back in place.
+  uint32_t call(uint32_t message, void *payload);
+  /// Services one interrupt of `board` with its family's routine; true when the
+  /// routine claimed it (false: no routine, or nothing of the board's was pending).
+  bool interrupt(uint8_t board);
+  /// The shared block at a 32-bit address the service wrote back, or null.
+  void *resolve(uint32_t address) const { return arena_.resolve(address); }
+
+  // For service routines, which run with the service's lock held.
+  BoardState *board(uint8_t number);
+  /// Reads `count` words from `port` with one word-run transfer into the next chunk of
+  /// the type's data queue, publishes it and posts a kind-1 event. When the data queue
+  /// or the event queue is full the words are still read (the FIFO must be emptied)
+  /// but dropped, and the overflow is counted.
+  void read_block(uint8_t board, uint32_t type, uint32_t port, uint32_t count);
+  /// Queues one event and releases the event semaphore; false when the queue is full.
+  bool post_event(uint8_t board, uint32_t type, uint32_t kind, uint32_t count);
+
+  // Test-facing side.
+  /// Posts an event as the hardware would (board removed, sources off or on).
+  bool inject_event(uint8_t board, uint32_t type, uint32_t kind, uint32_t count = 0);
+  /// A copy of what the service knows of `board`.
+  BoardState snapshot(uint8_t board) const;
+  void set_latch(uint8_t board, uint8_t value);
+  uint32_t event_semaphore() const;
+  /// Bytes of the shared block at `address` (the size its creator asked for).
+  uint64_t shared_bytes(uint32_t address) const;
+  QueueHeader *event_queue() const;
+
+private:
+  uint32_t create_shared_buffer(uint8_t board, uint32_t type, BRDPLUG_SHARED_BUFFER *buffer);
+  bool event_room() const;
+
+  mutable std::mutex mutex_;
+  Arena arena_;
+  BoardState boards_[kServiceBoards];
+  QueueHeader *events_ = nullptr;
+  uint32_t semaphore_ = 0;
+  std::vector<uint16_t> scratch_; // where dropped samples are read to
+};
+
+} // namespace brd::service
