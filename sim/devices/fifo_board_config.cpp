@@ -1,6 +1,8 @@
 // fifo_board_config.cpp - reading a FIFO board's machine-file keys.
 #include "fifo_board_config.h"
 
+#include "../machine_file.h"
+
 #include <charconv>
 
 namespace sim {
@@ -67,6 +69,29 @@ void apply_fifo_setup(FifoBoard &board, const FifoBoardSetup &setup) {
     if (setup.inputs[c]) board.set_input(c, *setup.inputs[c]);
   for (int p = 0; p < 4; ++p)
     if (setup.digital[p]) board.set_digital_input(p, *setup.digital[p]);
+}
+
+void register_fifo_boards(ModelRegistry &registry) {
+  for (FifoMember member : {FifoMember::Korman, FifoMember::Kormane, FifoMember::Kormani,
+                            FifoMember::Rufel, FifoMember::Argola}) {
+    // The interrupt line is taken and not yet driven: the model raises no interrupt.
+    std::vector<std::string> keys = {"irq", "rev"};
+    for (int c = 0; c < FifoBoard::kChannels; ++c)
+      keys.push_back("ain" + std::to_string(c));
+    for (int p = 0; p < (member == FifoMember::Argola ? 4 : 3); ++p)
+      keys.push_back("din" + std::to_string(p));
+    auto make = [member](Machine &machine, const ModelLine &line) -> std::string {
+      FifoBoardSetup setup{{member, std::nullopt}, {}, {}};
+      std::string error;
+      for (const auto &[key, value] : line.keys)
+        if (!parse_fifo_key(setup, key, value, error)) return error;
+      auto &board = machine.add_device<FifoBoard>(line.base, FifoBoard::kLength, machine.clock(),
+                                                  setup.config);
+      apply_fifo_setup(board, setup);
+      return "";
+    };
+    registry.add({std::string(fifo_member_name(member)), std::move(keys), make});
+  }
 }
 
 } // namespace sim

@@ -12,6 +12,8 @@
 
 namespace sim {
 
+class ModelRegistry;
+
 /// What a machine-file line sets on a FIFO board besides its base and interrupt.
 /// Inputs not set stay at 0 V, digital inputs at 0.
 struct FifoBoardSetup {
@@ -30,5 +32,9 @@ bool parse_fifo_key(FifoBoardSetup &setup, std::string_view key, std::string_vie
 
 /// Gives the board the inputs of the setup.
 void apply_fifo_setup(FifoBoard &board, const FifoBoardSetup &setup);
+
+/// Lets machine files name KORMAN, KORMANE, KORMANI, RUFEL and ARGOLA boards, with the
+/// keys above besides irq.
+void register_fifo_boards(ModelRegistry &registry);
 
 } // namespace sim

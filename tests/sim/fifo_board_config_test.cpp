@@ -1,8 +1,11 @@
 // fifo_board_config_test.cpp - a FIFO board's machine-file keys: what each sets, what is
 // refused, and the setup applied to a model.
 #include "sim/devices/fifo_board_config.h"
+#include "sim/machine_file.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -59,6 +62,52 @@ TEST(FifoBoardConfig, RefusesUnknownKeysAndBadValues) {
   EXPECT_EQ(error, "unknown key 'din3' for KORMAN");
   sim::parse_fifo_key(setup, "ain3", "volts", error);
   EXPECT_EQ(error, "bad value 'volts' for ain3");
+}
+
+// Loads `text` as a machine file into `machine`; returns what the loader printed.
+std::string load(sim::Machine &machine, const char *text, bool *ok) {
+  std::FILE *errors = std::tmpfile();
+  *ok = sim::load_machine_text(text, "boards.machine", machine, errors);
+  std::string out;
+  std::rewind(errors);
+  for (int c; (c = std::fgetc(errors)) != EOF;)
+    out += static_cast<char>(c);
+  std::fclose(errors);
+  return out;
+}
+
+TEST(FifoBoardConfig, MachineFileLinesMakePrimedBoards) {
+  sim::Machine machine;
+  bool ok = false;
+  EXPECT_EQ(load(machine,
+                 "KORMAN 0x300 irq=5 ain3=1.25 ain0=sine:50:2.5\n"
+                 "argola 0x200 din3=0x81 rev=82\n",
+                 &ok),
+            "");
+  ASSERT_TRUE(ok);
+  auto &io = machine.io();
+  io.out8(0x300 + 11, 0x00); // +-5 V: 1.25 V is 8192
+  io.out8(0x300 + 2, 3);
+  io.out8(0x300 + 3, 3);
+  io.out8(0x300 + 7, 0);
+  io.out8(0x300 + 0, 0xFF);
+  machine.clock().advance_ns(100000);
+  EXPECT_EQ(io.in16(0x300), 8192);
+  io.out8(0x200 + 8, 3);
+  EXPECT_EQ(io.in8(0x200 + 15), 82);
+  io.out8(0x200 + 8, 1);
+  EXPECT_EQ(io.in8(0x200 + 15), 0x81);
+
+  static const std::pair<const char *, const char *> bad[] = {
+      {"KORMAN 0x300 ain3=volts\n", "brdlib: boards.machine:1: bad value 'volts' for ain3\n"},
+      {"KORMAN 0x300 din3=1\n", "brdlib: boards.machine:1: unknown key 'din3' for model KORMAN\n"},
+      {"KORMANI 0x300 rev=300\n", "brdlib: boards.machine:1: bad value '300' for rev\n"},
+  };
+  for (auto [text, message] : bad) {
+    sim::Machine other;
+    EXPECT_EQ(load(other, text, &ok), message);
+    EXPECT_FALSE(ok);
+  }
 }
 
 } // namespace
