@@ -64,16 +64,11 @@ TEST(FifoBoardConfig, RefusesUnknownKeysAndBadValues) {
   EXPECT_EQ(error, "bad value 'volts' for ain3");
 }
 
-// Loads `text` as a machine file into `machine`; returns what the loader printed.
+// Loads `text` as a machine file into `machine`; returns what the loader reported.
 std::string load(sim::Machine &machine, const char *text, bool *ok) {
-  std::FILE *errors = std::tmpfile();
-  *ok = sim::load_machine_text(text, "boards.machine", machine, errors);
-  std::string out;
-  std::rewind(errors);
-  for (int c; (c = std::fgetc(errors)) != EOF;)
-    out += static_cast<char>(c);
-  std::fclose(errors);
-  return out;
+  testing::internal::CaptureStderr();
+  *ok = sim::load_machine_text(text, "boards.machine", machine, stderr);
+  return testing::internal::GetCapturedStderr();
 }
 
 TEST(FifoBoardConfig, MachineFileLinesMakePrimedBoards) {
