@@ -168,37 +168,4 @@ void FifoBoard::write_wave_address_high(uint8_t value) {
     wave_address_fresh_ = true;
 }
 
-// --- test-facing --------------------------------------------------------------------------
-
-double FifoBoard::da_volts(int channel) const {
-  std::lock_guard lock(mutex_);
-  return output_volts(channel & 3);
-}
-
-uint32_t FifoBoard::da_code(int channel) const {
-  std::lock_guard lock(mutex_);
-  return dac_[channel & 3].output;
-}
-
-int FifoBoard::da_bits(int channel) const {
-  std::lock_guard lock(mutex_);
-  return dac_[channel & 3].output_bits;
-}
-
-size_t FifoBoard::fifo_level() {
-  std::lock_guard lock(mutex_);
-  advance_to(clock_.now_ns());
-  return fifo_.size();
-}
-
-void FifoBoard::record_conversions(bool on) {
-  std::lock_guard lock(mutex_);
-  recording_ = on;
-}
-
-std::vector<FifoBoard::Conversion> FifoBoard::conversions() const {
-  std::lock_guard lock(mutex_);
-  return conversions_;
-}
-
 } // namespace sim
