@@ -1,0 +1,19 @@
+// board_release.h - the releases of the generic-API board modules.
+#pragma once
+
+#include "brdlib.h"
+
+#include <cstdint>
+
+namespace brd {
+
+/// Stops the running interrupt operations, lowest type bit first: each is marked
+/// finished, its source disarmed and the engine's stop called; results not checked.
+/// Then releases the registration and frees the slot.
+BRDERROR full_release(uint16_t handle);
+/// The release of a module without interrupt operations: registration and slot.
+BRDERROR simple_release(uint16_t handle);
+/// The full release that also leaves IntActive cleared.
+BRDERROR full_release_int_inactive(uint16_t handle);
+
+} // namespace brd
