@@ -4,8 +4,8 @@
 #include "frame/errors.h"
 #include "frame/registry.h"
 #include "hw/driver.h"
+#include "hw/driver_fixture.h"
 #include "hw/event_thread.h"
-#include "support/sim_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,11 +20,10 @@ void count_call(void *argument) {
   ++g_calls;
 }
 
-class RawUserInterrupt : public brdtest::SimTest {
+class RawUserInterrupt : public brdtest::DriverTest {
 protected:
   void SetUp() override {
-    SimTest::SetUp();
-    platform().set_threads(false); // the test delivers interrupts and runs events
+    DriverTest::SetUp(); // no threads: the test delivers interrupts and runs events
     g_calls = 0;
     ASSERT_EQ(brdInit(BRDLIB_HEADER_VERSION), 0) << brd::last_error_text();
     BRDINITPARAMS block;
@@ -36,7 +35,7 @@ protected:
   }
   void TearDown() override {
     brdFree();
-    SimTest::TearDown();
+    DriverTest::TearDown();
   }
 
   // One pulse of the board's line, with every interrupt and event it causes handled.
@@ -45,14 +44,6 @@ protected:
     settle();
     machine().irq_line(kIrq).lower();
     settle();
-  }
-  void settle() {
-    for (;;) {
-      uint32_t serviced = platform().run_interrupts();
-      brd::EventThread *thread = brd::ConnectionEventThread();
-      uint32_t handled = thread ? thread->pump() : 0;
-      if (!serviced && !handled) return;
-    }
   }
   BoardInfo *board() { return brd::board_info(handle_); }
 
