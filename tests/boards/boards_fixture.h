@@ -3,7 +3,6 @@
 // the dispatcher calls them.
 #pragma once
 
-#include "boards/board_routers.h"
 #include "frame/errors.h"
 #include "frame/registry.h"
 #include "frame/routers.h"
@@ -11,6 +10,17 @@
 #include "support/sim_fixture.h"
 
 #include <cstring>
+#include <ostream>
+
+namespace sim {
+inline void PrintTo(const RegisterFile::Access &a, std::ostream *os) {
+  *os << (a.write ? "out" : "in")
+      << (a.width == Width::W8    ? 8
+          : a.width == Width::W16 ? 16
+                                  : 32)
+      << " 0x" << std::hex << a.port << " 0x" << a.value << std::dec;
+}
+} // namespace sim
 
 namespace brdtest {
 
@@ -19,7 +29,6 @@ protected:
   void SetUp() override {
     SimTest::SetUp();
     brd::clear_registry();
-    brd::install_board_routers();
     brd::DriverOpen();
   }
   void TearDown() override {
