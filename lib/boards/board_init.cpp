@@ -57,7 +57,7 @@ void install_hooks(BoardInfo *board, const HookSet &hooks) {
   board->IntEnableHook = hooks.enable;
   board->IntDisableHook = hooks.disable;
   board->OverflowCheckHook = hooks.overflow;
-  board->ChannelHook = hooks.channel;
+  board->ChannelHook = reinterpret_cast<void *>(hooks.channel);
   board->LowChannel = kNoChannel;
   board->HighChannel = kNoChannel;
 }

@@ -24,6 +24,16 @@ inline void PrintTo(const RegisterFile::Access &a, std::ostream *os) {
 
 namespace brdtest {
 
+/// An initialisation block naming no slot yet.
+inline BRDINITPARAMS init_block(uint16_t base, uint8_t irq) {
+  BRDINITPARAMS params;
+  std::memset(&params, 0, sizeof params);
+  params.BaseAddress = base;
+  params.IntLevel = irq;
+  params.Handle = 0xFFFF;
+  return params;
+}
+
 class BoardTest : public SimTest {
 protected:
   void SetUp() override {
@@ -37,14 +47,7 @@ protected:
     SimTest::TearDown();
   }
 
-  static BRDINITPARAMS block(uint16_t base, uint8_t irq) {
-    BRDINITPARAMS params;
-    std::memset(&params, 0, sizeof params);
-    params.BaseAddress = base;
-    params.IntLevel = irq;
-    params.Handle = 0xFFFF; // no slot named yet
-    return params;
-  }
+  static BRDINITPARAMS block(uint16_t base, uint8_t irq) { return init_block(base, irq); }
 
   /// The init command as the dispatcher runs it: the type's router, then the slot named
   /// in Handle no longer reserved.

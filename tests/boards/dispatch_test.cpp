@@ -1,10 +1,7 @@
 // dispatch_test.cpp - the board modules behind the library's exports: initialise, use
 // and free boards through brdInit, brdInitBoard and the dispatcher.
-#include "frame/errors.h"
-#include "frame/registry.h"
-#include "support/sim_fixture.h"
+#include "boards_fixture.h"
 
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -22,13 +19,7 @@ protected:
     brdFree();
     SimTest::TearDown();
   }
-  static BRDINITPARAMS block(uint16_t base, uint8_t irq) {
-    BRDINITPARAMS params;
-    std::memset(&params, 0, sizeof params);
-    params.BaseAddress = base;
-    params.IntLevel = irq;
-    return params;
-  }
+  static BRDINITPARAMS block(uint16_t base, uint8_t irq) { return brdtest::init_block(base, irq); }
 };
 
 TEST_F(Dispatch, FifoBoardInitialisedUsedAndFreed) {
