@@ -11,27 +11,20 @@
 #include <cstring>
 
 namespace brd {
+
+LastErrorKept::LastErrorKept() : code_(last_error_code()) {
+  std::strncpy(text_, last_error_text(), sizeof text_ - 1);
+}
+
+LastErrorKept::~LastErrorKept() {
+  if (last_error_code() != code_ || std::strcmp(last_error_text(), text_) != 0)
+    set_error(code_, text_);
+}
+
 namespace {
 
-// The stops' results are not checked, so a release that succeeds must not leave their
-// errors behind as the last error.
-class LastErrorKept {
-public:
-  LastErrorKept() : code_(last_error_code()) {
-    std::strncpy(text_, last_error_text(), sizeof text_ - 1);
-  }
-  ~LastErrorKept() {
-    if (last_error_code() != code_ || std::strcmp(last_error_text(), text_) != 0)
-      set_error(code_, text_);
-  }
-
-private:
-  BRDERROR code_;
-  char text_[kErrorTextSize] = {};
-};
-
 void stop_running_operations(BoardInfo *board) {
-  LastErrorKept kept;
+  LastErrorKept kept; // the stops' results are not the release's
   const uint32_t running = board->ActiveInts;
   for (int i = 0; i < kIntTypes; ++i) {
     uint32_t bit = 1u << i;

@@ -120,6 +120,17 @@ TEST_F(Release, MerloResetsItsChipsAtInitAndDisarmsThroughChip2) {
   EXPECT_EQ(file.log(), (std::vector{wr(W::W8, 0x305, 0x1F), wr(W::W8, 0x306, 0)}));
 }
 
+TEST_F(Release, RegistrationFailingPartWayIsUndoneByTheInitialisation) {
+  add_register_file(0x300, 16);
+  platform().faults().refuse(2); // the service refuses the board's description
+  BRDINITPARAMS params = block(0x300, 5);
+  brdtest::expect_error(init(BRD_KORMAN, params), 2, "ERROR IN BRDPLUG_SET_BOARD_INFO");
+  BoardInfo *board = brd::board_info(params.Handle);
+  EXPECT_EQ(board->InUse, 0);
+  EXPECT_EQ(board->DriverContext, nullptr);
+  EXPECT_EQ(platform().card_count(), 0u);
+}
+
 TEST_F(Release, RegistrationThatCannotBeReleasedKeepsTheBoard) {
   BoardInfo *board = running(BRD_VORIN);
   board->ActiveInts = 0;
