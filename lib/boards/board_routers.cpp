@@ -26,14 +26,6 @@ constinit const BoardRoute kRoutes[] = {
     {BRD_TEST, module_router<kTest>},
 };
 
-bool register_all() {
-  for (const BoardRoute &route : kRoutes)
-    register_module_router(route.type, route.router);
-  return true;
-}
-
-const bool kRegistered = register_all();
-
 } // namespace
 
 std::span<const BoardRoute> board_routes() {

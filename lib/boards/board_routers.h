@@ -1,5 +1,5 @@
-// board_routers.h - the routers of the generic-API board modules; each is registered
-// in the router table at start-up (register_module_router).
+// board_routers.h - the routers of the generic-API board modules; the router table
+// takes them at start-up.
 #pragma once
 
 #include "frame/routers.h"
@@ -14,7 +14,7 @@ struct BoardRoute {
   Router router;
 };
 
-/// One entry per board type with a module here.
+/// One entry per board type with a module here (constant data, usable at start-up).
 std::span<const BoardRoute> board_routes();
 
 } // namespace brd

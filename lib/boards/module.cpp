@@ -40,7 +40,8 @@ BRDERROR route(const BoardModule &module, uint16_t handle, uint16_t code, void *
   BoardInfo *board = board_info(handle);
   if (!board) return set_error(14, "INVALID BOARD TYPE SPECIFIED");
   const Command *command = find_command(module.commands, code);
-  if (!command || !command_accepted(board->Config.BoardType, code)) return refuse_command();
+  if (!command || !command_accepted(board->Config.BoardType, code))
+    return set_error(4, "OPERATION NOT SUPPORTED BY SOFTWARE");
   return command->op(board, record);
 }
 

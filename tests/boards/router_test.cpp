@@ -44,7 +44,7 @@ protected:
     brd::clear_registry();
     board_ = brd::board_info(3);
     board_->InUse = 1;
-    board_->Config.BoardType = BRD_KORMAN; // accepts 0x1001 and 0x5002, not 0x2004
+    board_->Config.BoardType = 12; // accepts 0x1001 and 0x5002
   }
   BRDERROR route(uint16_t handle, uint16_t code, void *record = nullptr) {
     return brd::module_router<kModule>(handle, code, record);
@@ -61,18 +61,19 @@ TEST_F(Router, TableOperationGetsTheBoardAndTheRecordAndItsResultIsReturned) {
 }
 
 TEST_F(Router, CodeOutsideTheTableIsRefusedWithError4) {
-  BRDERROR rc = route(3, 0x2001); // accepted by the type, not in the module's table
+  BRDERROR rc = route(3, 0x2004);
   EXPECT_EQ(rc, 4);
   EXPECT_EQ(brd::last_error_code(), 4);
   EXPECT_STREQ(brd::last_error_text(), "OPERATION NOT SUPPORTED BY SOFTWARE");
 }
 
-TEST_F(Router, CodeInTheTableOutsideTheTypesAcceptedSetIsRefused) {
-  board_->Config.BoardType = BRD_SELWIN; // a digital board: no A/D sample
+TEST_F(Router, CodeInTheTableButNotAcceptedByTheTypeIsRefusedWithError4) {
+  board_->Config.BoardType = 24; // digital I/O only: neither code is in its set
   g_board = nullptr;
   EXPECT_EQ(route(3, 0x1001), 4);
-  EXPECT_STREQ(brd::last_error_text(), "OPERATION NOT SUPPORTED BY SOFTWARE");
+  EXPECT_EQ(route(3, 0x5002), 4);
   EXPECT_EQ(g_board, nullptr);
+  EXPECT_STREQ(brd::last_error_text(), "OPERATION NOT SUPPORTED BY SOFTWARE");
 }
 
 TEST_F(Router, HandleWithoutRecordIsRefusedWith14BeforeTheTable) {
