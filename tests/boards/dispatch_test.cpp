@@ -34,8 +34,12 @@ TEST_F(Dispatch, FifoBoardInitialisedUsedAndFreed) {
   EXPECT_EQ(brdEnhancedFeaturesEnable(handle, 0), 0);
   EXPECT_EQ(brdPauseOp(handle), 0);
   EXPECT_EQ(file.log(), (std::vector{wr(W::W8, 0x308, 3), wr(W::W8, 0x30F, 0xA7)}));
-  int16_t sample = 0;
-  EXPECT_EQ(brdADSample(handle, &sample), 4); // the A/D operations are not plugged in yet
+  BRDOPSTATUS status;
+  std::memset(&status, 0xFF, sizeof status);
+  EXPECT_EQ(brdGetStatus(handle, &status), 0); // the engine's, through the module's table
+  EXPECT_EQ(status.OpTypes, 0u);
+  EXPECT_EQ(brdCancelOpType(handle, 1), 7);
+  EXPECT_STREQ(brd::last_error_text(), "NO INTERRUPT OPERATION IN PROGRESS");
 
   EXPECT_EQ(brdFreeBoard(handle), 0);
   EXPECT_EQ(brd::board_info(0)->InUse, 0);

@@ -14,6 +14,7 @@ using brdtest::wr;
 struct Disarm {
   uint32_t mask;
   uint32_t finished; // bit i: IntOperation[i].Finished when the hook ran
+  uint32_t active;   // ActiveInts when the hook ran
 };
 std::vector<Disarm> g_disarmed;
 
@@ -21,7 +22,7 @@ BRDERROR recording_disable(BoardInfo *board, uint32_t mask) {
   uint32_t finished = 0;
   for (int i = 0; i < brd::kIntTypes; ++i)
     if (board->IntOperation[i].Finished) finished |= 1u << i;
-  g_disarmed.push_back({mask, finished});
+  g_disarmed.push_back({mask, finished, board->ActiveInts});
   return 0;
 }
 
@@ -47,13 +48,19 @@ protected:
 
 TEST_F(Release, FullReleaseDisarmsAndStopsEachRunningTypeBitZeroFirst) {
   BoardInfo *board = running(BRD_VORIN);
+  platform().clear_messages();
   ASSERT_EQ(command(handle_, BRDCMD_FREEBOARD), 0);
   ASSERT_EQ(g_disarmed.size(), 2u);
-  // Type 1 is marked finished and disarmed before anything happens to type 8.
+  // Type 1 is marked finished, disarmed and stopped before anything happens to type 8.
   EXPECT_EQ(g_disarmed[0].mask, 1u);
   EXPECT_EQ(g_disarmed[0].finished & 8, 0u);
   EXPECT_EQ(g_disarmed[1].mask, 8u);
   EXPECT_NE(g_disarmed[1].finished & 8, 0u);
+  EXPECT_EQ(g_disarmed[1].active, 8u);
+  std::vector<uint32_t> stops; // BRDPLUG_STOP_INTERRUPT: code 10, type mask from bit 16
+  for (uint32_t message : platform().messages())
+    if ((message & 0xFF) == 10) stops.push_back(message >> 16);
+  EXPECT_EQ(stops, (std::vector<uint32_t>{1, 8}));
   EXPECT_EQ(board->InUse, 0);
   EXPECT_EQ(board->Reserved, 0);
   EXPECT_EQ(board->DriverContext, nullptr);
@@ -61,6 +68,7 @@ TEST_F(Release, FullReleaseDisarmsAndStopsEachRunningTypeBitZeroFirst) {
 
 TEST_F(Release, StopsWhoseResultsAreNotCheckedLeaveNoErrorBehind) {
   running(BRD_VORIN);
+  platform().faults().refuse(10); // every stop fails
   brd::set_error(9, "EARLIER");
   ASSERT_EQ(command(handle_, BRDCMD_FREEBOARD), 0);
   EXPECT_EQ(brd::last_error_code(), 9);
