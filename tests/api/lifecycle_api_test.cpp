@@ -173,6 +173,17 @@ TEST_F(LifecycleApi, NativePlatformHasNoDriver) {
   setenv("BRDLIB_PLATFORM", "sim", 1);
 }
 
+TEST_F(LifecycleApi, UnknownPlatformNameReachesNoPortAndHasNoDriver) {
+  setenv("BRDLIB_PLATFORM", "Sim", 1);
+  testing::internal::CaptureStderr();
+  BRDERROR rc = brdInit(0x0700);
+  std::string err = testing::internal::GetCapturedStderr();
+  setenv("BRDLIB_PLATFORM", "sim", 1);
+  EXPECT_EQ(rc, 17);
+  expect_last(17, "BRDLIB driver is not installed");
+  EXPECT_EQ(err, "brdlib: BRDLIB_PLATFORM=Sim is neither native nor sim\n");
+}
+
 TEST_F(LifecycleApi, BadMachineFileLeavesTheDriverMissing) {
   std::string path = ::testing::TempDir() + "lifecycle_bad.machine";
   FILE *f = std::fopen(path.c_str(), "w");
