@@ -299,7 +299,244 @@ typedef struct BRDUSERINT {
   BRDUSERFUNC Func;
 } BRDUSERINT;
 
+/* ---------------------------------------------------------------------------
+ * Analog records
+ * ------------------------------------------------------------------------- */
+
+/** A/D converter settings (brdADSetSettings; the A/D conversions read Gain, Range
+ *  and Polarity). */
+typedef struct BRDADSETTINGS {
+  uint8_t CurrentChannel; /* 0 */
+  uint8_t Gain;           /* 1: gain code 0..3 */
+  uint8_t Range;          /* 2: range code */
+  uint8_t Polarity;       /* 3: 0 bipolar, 1 unipolar */
+  uint8_t LoadCal;        /* 4: nonzero loads the stored calibration */
+  uint8_t ScanInterval;   /* 5: scan interval code */
+  uint8_t AdDiff;         /* 6: 0 single-ended, 1 differential */
+  uint8_t Setting7;       /* 7..22: read by the TESSIN board only */
+  uint32_t Setting8;
+  uint32_t Setting12;
+  uint32_t Setting16;
+  uint8_t Setting20;
+  uint8_t Setting21;
+  uint8_t Setting22;
+} BRDADSETTINGS;
+
+/** A channel range, and the buffer that receives one sample per channel. */
+typedef struct BRDADSCAN {
+  uint8_t LowChannel;    /* 0 */
+  uint8_t HighChannel;   /* 1 */
+  int16_t *SampleValues; /* 2: LowChannel first */
+} BRDADSCAN;
+
+/** An interrupt-driven A/D or D/A transfer. */
+typedef struct BRDINTXFER {
+  uint32_t NumConversions;   /* 0: buffer size in samples */
+  float ConversionRate;      /* 4: Hz */
+  float ActualRate;          /* 8: out, the rate the pacer was set to */
+  uint32_t Cycle;            /* 12: nonzero: continuous */
+  uint32_t InternalClock;    /* 16: nonzero: paced by the on-board clock */
+  uint8_t LowChannel;        /* 20 */
+  uint8_t HighChannel;       /* 21 */
+  uint32_t ExternalControl;  /* 22: board-specific external-control option */
+  uint32_t ExternalControl2; /* 26: second external-control option */
+  uint16_t *SampleBuffer;    /* 30 */
+  uint32_t FifoEnable;       /* 34: nonzero: FIFO-sized blocks */
+  uint16_t FifoDepth;        /* 38: samples per interrupt */
+  uint32_t DumpThreshold;    /* 40: samples between notifications; 0 = per buffer */
+  uint32_t Unused44;         /* 44 */
+  uint8_t SbcOption;         /* 48: option of the single-board computers */
+} BRDINTXFER;
+
+/** Gain codes, one per channel from channel 0. */
+typedef struct BRDGAINTABLE {
+  uint8_t Gain[32];
+} BRDGAINTABLE;
+
+/** D/A converter settings (brdDASetSettings; the D/A conversions read Polarity and
+ *  DARange). */
+typedef struct BRDDASETTINGS {
+  uint8_t Polarity; /* 0 */
+  uint8_t LoadCal;  /* 1 */
+  uint8_t DARange;  /* 2: full-scale output in volts */
+  uint8_t Range;    /* 3: range code 0..3 */
+  uint8_t Setting4; /* 4..8: board-specific */
+  uint8_t Setting5;
+  uint8_t Setting6;
+  uint8_t Setting7;
+  uint8_t Setting8;
+} BRDDASETTINGS;
+
+/** Codes for several D/A channels at once. */
+typedef struct BRDDASCAN {
+  uint32_t ChannelEnable[16]; /* 0: nonzero entry n updates channel n */
+  uint32_t *OutputCodes;      /* 64: entry n for channel n */
+} BRDDASCAN;
+
+/** Waveform generator configuration. */
+typedef struct BRDWGCONFIG {
+  uint32_t Depth;  /* 64..1024, a multiple of 64 */
+  uint32_t Bits32; /* code for bits 3..2 of the configuration register */
+  uint32_t Bits10; /* code for bits 1..0 */
+} BRDWGCONFIG;
+
+/** Auto-calibration, in its A/D view or its D/A view. */
+typedef struct BRDAUTOCAL {
+  union {
+    struct {
+      uint8_t AdMode;       /* 0: setting code, 255 = all */
+      uint8_t BootMode;     /* 1: setting whose values become the power-up values */
+      uint8_t Unused2[8];   /* 2 */
+      double References[7]; /* 10: out, the reference voltages used */
+    };
+    struct {
+      uint32_t DaRangeMeasured; /* 0: out */
+      uint32_t DaUnipolar;      /* 4: out */
+      double DaRange;           /* 8: volts */
+      uint8_t Unused16[12];     /* 16 */
+      uint8_t DaMode;           /* 28: D/A mode, 255 = every valid mode */
+      uint8_t DaBootMode;       /* 29 */
+      uint8_t DaRounds[8];      /* 30: out, converging round of each mode */
+    };
+  };
+} BRDAUTOCAL;
+
+/** A/D calibration verify. */
+typedef struct BRDADCALPARAMS {
+  uint8_t AdMode;       /* 0 */
+  uint8_t Unused1;      /* 1 */
+  float OffsetError;    /* 2: out, A/D codes */
+  float GainError;      /* 6: out */
+  double References[7]; /* 10: out */
+} BRDADCALPARAMS;
+
+/** D/A calibration verify. */
+typedef struct BRDDACALPARAMS {
+  uint32_t DaRangeMeasured; /* 0: out */
+  uint32_t DaUnipolar;      /* 4: out */
+  double DaRange;           /* 8: volts; 0 = measure */
+  float OffsetError;        /* 16: out, D/A codes */
+  float GainError;          /* 20: out */
+  uint8_t Unused24[4];      /* 24 */
+  uint8_t DaMode;           /* 28: D/A mode */
+} BRDDACALPARAMS;
+
+/* ---------------------------------------------------------------------------
+ * Digital, counter, watchdog and PWM records
+ * ------------------------------------------------------------------------- */
+
+/** Built by the digital, relay and opto exports; outputs are read back from it. */
+typedef struct BRDDIOPARAMS {
+  uint8_t Port;   /* 0: port, relay group or relay number */
+  uint8_t Value;  /* 1: byte (or bit) written or read */
+  uint16_t Word;  /* 2: 16-bit value written or read */
+  uint8_t Bit;    /* 4: bit number within the port */
+  uint8_t Config; /* 5: port configuration written or read */
+  uint8_t Unused6[2];
+} BRDDIOPARAMS;
+
+/** Read-back of one counter. */
+typedef struct BRDCTRREADBACK {
+  uint32_t CtrValue;
+  uint8_t CtrStatus;
+} BRDCTRREADBACK;
+
+/** The counter record. */
+typedef struct BRDCR {
+  uint8_t CtrCtrl;           /* 0: control or command byte */
+  uint8_t CtrNum;            /* 1: counter number */
+  uint32_t CtrData;          /* 2: value to load */
+  BRDCTRREADBACK Counter[3]; /* 6, 11, 16: counters 0, 1 and 2 */
+} BRDCR;
+
+/** Watchdog timer values (brdWatchdogEnable). */
+typedef struct BRDWDPARAMS {
+  uint16_t Timer16; /* 0 */
+  uint8_t Timer8;   /* 2 */
+  uint8_t Options;  /* 3 */
+} BRDWDPARAMS;
+
+/** Pulse-width modulation. */
+typedef struct BRDPWM {
+  double OutputFreq; /* 0: Hz */
+  float DutyCycle;   /* 8: percent, 0..100 */
+  uint8_t Polarity;  /* 12: 0 or 1 */
+  uint8_t PwmNum;    /* 13: PWM circuit 0..3 */
+  uint32_t Enable;   /* 14: read by the JANTOR board only */
+  uint8_t Command;   /* 18: command byte of the TESSIN and NAVIMAXE boards */
+} BRDPWM;
+
+/** An address and a data byte (EEPROM, trim DACs, PIC). */
+typedef struct BRDADDRDATA {
+  uint32_t Address; /* 0 */
+  uint8_t Data;     /* 4 */
+} BRDADDRDATA;
+
+/** AM9513 multi-counter command: an action and a counter mask per chip. */
+typedef struct BRDMERLOMULTICTRL {
+  uint8_t Group1Action;
+  uint8_t Group1Mask;
+  uint8_t Group2Action;
+  uint8_t Group2Mask;
+} BRDMERLOMULTICTRL;
+
+/** AM9513 pulse-width modulation. */
+typedef struct BRDMERLOPWM {
+  uint8_t Init;       /* 0: nonzero = full set-up */
+  uint8_t Counter;    /* 1: 1..10 */
+  float OutputFreq;   /* 2: Hz */
+  float DutyCycle;    /* 6: percent */
+  uint32_t ClockUsed; /* 10: out */
+  uint16_t LowCount;  /* 14: out */
+  uint16_t HighCount; /* 16: out */
+  uint8_t Static;     /* 18: state kept between calls */
+} BRDMERLOPWM;
+
 #pragma pack(pop)
+
+/* ---------------------------------------------------------------------------
+ * Library lifecycle, board initialisation and release, board macro names
+ * ------------------------------------------------------------------------- */
+
+/** Opens the library; `version` must be BRDLIB_HEADER_VERSION. */
+BRDLIB_API BRDERROR brdInit(uint16_t version);
+/** Frees every board still open and closes the library. Always 0. */
+BRDLIB_API BRDERROR brdFree(void);
+/** Initialises an ISA board of `board_type` from `params`; the handle comes back in
+ *  `*handle` (and in params->Handle), also when the initialisation fails. */
+BRDLIB_API BRDERROR brdInitBoard(uint8_t board_type, BRDINITPARAMS *params, BRDHANDLE *handle);
+/** The same for a PCI board; `params` is read in the BRDPCIINITPARAMS layout. */
+BRDLIB_API BRDERROR brdPCIInitBoard(uint8_t board_type, BRDINITPARAMS *params,
+                                    BRDHANDLE *handle);
+/** Releases a board. Only the low 16 bits of `handle` are used. */
+BRDLIB_API BRDERROR brdFreeBoard(uint32_t handle);
+/** The type code of a macro name ("BRD_KORMAN", letters in any case); 254 and error 5
+ *  when the name is unknown. */
+BRDLIB_API BRDERROR brdGetBoardMacro(const char *name, uint8_t *code);
+
+/* ---------------------------------------------------------------------------
+ * Interrupt operations and user interrupt functions
+ * ------------------------------------------------------------------------- */
+
+BRDLIB_API BRDERROR brdGetStatus(uint32_t handle, BRDOPSTATUS *status);
+/** Cancels the running operation of one interrupt type (a one-bit mask). */
+BRDLIB_API BRDERROR brdCancelOpType(uint32_t handle, uint32_t int_type);
+/** Cancels every running interrupt operation of the board. */
+BRDLIB_API BRDERROR brdCancelOp(uint32_t handle);
+/** Accepted by the types that list them; pausing is not implemented. */
+BRDLIB_API BRDERROR brdPauseOp(uint32_t handle);
+BRDLIB_API BRDERROR brdResumeOp(uint32_t handle);
+/** Sets the callback of each of the twelve interrupt types in turn; `func->IntType`
+ *  is left at the last mask tried. */
+BRDLIB_API BRDERROR brdSetUserInterruptFunction(uint32_t handle, BRDUSERINTFUNC *func);
+BRDLIB_API BRDERROR brdSetUserInterruptFunctionType(uint32_t handle, BRDUSERINTFUNC *func,
+                                                    uint32_t int_type);
+BRDLIB_API BRDERROR brdClearUserInterruptFunction(uint32_t handle);
+BRDLIB_API BRDERROR brdClearUserInterruptFunctionType(uint32_t handle, uint32_t int_type);
+/** Starts a user interrupt calling `func`; the chosen type comes back in IntType. */
+BRDLIB_API BRDERROR brdUserInt(uint32_t handle, BRDUSERINT *user_int, BRDUSERFUNC func);
+/** The same with the callback already in user_int->Func. */
+BRDLIB_API BRDERROR brdUserIntVB(uint32_t handle, BRDUSERINT *user_int);
 
 /* ---------------------------------------------------------------------------
  * Errors
@@ -341,6 +578,170 @@ BRDLIB_API BRDERROR brdSleep(uint32_t ms);
 BRDLIB_API BRDERROR brdGetTime(uint32_t *ms);
 /** Kept for old programs: the priority is ignored and nothing is done. */
 BRDLIB_API BRDERROR brdSetSystemPriority(uint32_t priority);
+
+/* ---------------------------------------------------------------------------
+ * Generic API. Every export takes the board handle first (only its low 16 bits
+ * are used), checks its pointer arguments and sends one command to the board.
+ * ------------------------------------------------------------------------- */
+
+/* A/D */
+BRDLIB_API BRDERROR brdADSetSettings(uint32_t handle, BRDADSETTINGS *settings);
+BRDLIB_API BRDERROR brdADSetChannel(uint32_t handle, uint8_t low_channel, uint8_t high_channel);
+BRDLIB_API BRDERROR brdADSetScan(uint32_t handle, BRDADSCAN *scan);
+BRDLIB_API BRDERROR brdADSample(uint32_t handle, int16_t *sample);
+/** Average of `count` samples. */
+BRDLIB_API BRDERROR brdADSampleAvg(uint32_t handle, double *average, int32_t count);
+BRDLIB_API BRDERROR brdADScan(uint32_t handle, BRDADSCAN *scan, int16_t *samples);
+/** Per-channel averages of `count` scans of at most 32 channels; the record's
+ *  SampleValues is null afterwards. */
+BRDLIB_API BRDERROR brdADScanAvg(uint32_t handle, BRDADSCAN *scan, double *averages, int32_t count);
+BRDLIB_API BRDERROR brdADSampleInt(uint32_t handle, BRDINTXFER *transfer);
+BRDLIB_API BRDERROR brdADScanInt(uint32_t handle, BRDINTXFER *transfer);
+BRDLIB_API BRDERROR brdADSetGainTable(uint32_t handle, BRDGAINTABLE *table);
+/** Kept for old programs: does nothing and returns 0. */
+BRDLIB_API BRDERROR brdADSampleSleep(uint32_t handle, uint32_t value);
+
+/* D/A and waveform generator */
+BRDLIB_API BRDERROR brdDAConvert(uint32_t handle, uint8_t channel, uint32_t code);
+BRDLIB_API BRDERROR brdDAConvertScan(uint32_t handle, BRDDASCAN *scan);
+BRDLIB_API BRDERROR brdDAConvertScanInt(uint32_t handle, BRDINTXFER *transfer);
+BRDLIB_API BRDERROR brdDASetSettings(uint32_t handle, BRDDASETTINGS *settings);
+/** D/A settings with this polarity, LoadCal 1 and everything else 0. */
+BRDLIB_API BRDERROR brdDASetPolarity(uint32_t handle, uint8_t polarity);
+BRDLIB_API BRDERROR brdDAFunction(uint32_t handle, uint16_t value, uint8_t option);
+BRDLIB_API BRDERROR brdDAUpdate(uint32_t handle);
+BRDLIB_API BRDERROR brdWGCommand(uint32_t handle, uint32_t value);
+BRDLIB_API BRDERROR brdWGConfigSet(uint32_t handle, BRDWGCONFIG *config);
+BRDLIB_API BRDERROR brdWGConfigGet(uint32_t handle, BRDWGCONFIG *config);
+BRDLIB_API BRDERROR brdWGBufferSet(uint32_t handle, uint32_t address, uint32_t code,
+                                   uint32_t channel, uint32_t hold);
+
+/* Code and voltage conversions: no hardware is touched. */
+BRDLIB_API BRDERROR brdADCodeToVoltage(uint32_t handle, BRDADSETTINGS settings, int16_t code,
+                                       double *voltage);
+BRDLIB_API BRDERROR brdVoltageToADCode(uint32_t handle, BRDADSETTINGS settings, double voltage,
+                                       int16_t *code);
+BRDLIB_API BRDERROR brdDACodeToVoltage(uint32_t handle, BRDDASETTINGS settings, uint32_t code,
+                                       double *voltage);
+BRDLIB_API BRDERROR brdVoltageToDACode(uint32_t handle, BRDDASETTINGS settings, double voltage,
+                                       uint32_t *code);
+
+/* Digital I/O */
+BRDLIB_API BRDERROR brdDIOSetConfig(uint32_t handle, uint8_t *config);
+BRDLIB_API BRDERROR brdDIOGetConfig(uint32_t handle, uint8_t *config);
+BRDLIB_API BRDERROR brdDIOSetPortConfig(uint32_t handle, uint8_t port, uint8_t config);
+BRDLIB_API BRDERROR brdDIOGetPortConfig(uint32_t handle, uint8_t port, uint8_t *config);
+BRDLIB_API BRDERROR brdDIOInputByte(uint32_t handle, uint8_t port, uint8_t *value);
+BRDLIB_API BRDERROR brdDIOInputWord(uint32_t handle, uint8_t port, uint16_t *value);
+BRDLIB_API BRDERROR brdDIOOutputByte(uint32_t handle, uint8_t port, uint8_t value);
+BRDLIB_API BRDERROR brdDIOOutputWord(uint32_t handle, uint8_t port, uint16_t value);
+BRDLIB_API BRDERROR brdDIOInputBit(uint32_t handle, uint8_t port, uint8_t bit, uint8_t *value);
+BRDLIB_API BRDERROR brdDIOOutputBit(uint32_t handle, uint8_t port, uint8_t bit, uint8_t value);
+BRDLIB_API BRDERROR brdDIOSetBit(uint32_t handle, uint8_t port, uint8_t bit);
+BRDLIB_API BRDERROR brdDIOClearBit(uint32_t handle, uint8_t port, uint8_t bit);
+BRDLIB_API BRDERROR brdKORMANDIOInputByte(uint32_t handle, uint8_t port, uint8_t *value);
+BRDLIB_API BRDERROR brdKORMANDIOOutputByte(uint32_t handle, uint8_t port, uint8_t value);
+BRDLIB_API BRDERROR brdDIOInputInt(uint32_t handle, void *record);
+BRDLIB_API BRDERROR brdDIOOutputInt(uint32_t handle, void *record);
+BRDLIB_API BRDERROR brdDIOCtrMode(uint32_t handle, uint32_t value);
+
+/* Relays and opto inputs. brdSetRelay and brdGetRelay count relays from 0. */
+BRDLIB_API BRDERROR brdSetRelay(uint32_t handle, uint8_t relay, uint8_t value);
+BRDLIB_API BRDERROR brdGetRelay(uint32_t handle, uint8_t relay, uint8_t *value);
+BRDLIB_API BRDERROR brdSetRelayMulti(uint32_t handle, uint8_t group, uint8_t value);
+BRDLIB_API BRDERROR brdGetRelayMulti(uint32_t handle, uint8_t group, uint8_t *value);
+/** TORNEL relays and opto inputs are numbered 1 to 20. */
+BRDLIB_API BRDERROR brdTORNELSetRelay(uint32_t handle, uint8_t relay);
+BRDLIB_API BRDERROR brdTORNELClearRelay(uint32_t handle, uint8_t relay);
+BRDLIB_API BRDERROR brdTORNELRelayInput(uint32_t handle, uint8_t relay, uint8_t *value);
+BRDLIB_API BRDERROR brdTORNELOptoInput(uint32_t handle, uint8_t input, uint8_t *value);
+BRDLIB_API BRDERROR brdOptoInputByte(uint32_t handle, uint8_t port, uint8_t *value);
+BRDLIB_API BRDERROR brdOptoInputBit(uint32_t handle, uint8_t port, uint8_t bit, uint8_t *value);
+BRDLIB_API BRDERROR brdOptoGetPolarity(uint32_t handle, void *record);
+BRDLIB_API BRDERROR brdOptoGetState(uint32_t handle, void *record);
+BRDLIB_API BRDERROR brdOptoSetState(uint32_t handle, void *record);
+
+/* Counters */
+BRDLIB_API BRDERROR brdCounterSetRate(uint32_t handle, float rate);
+BRDLIB_API BRDERROR brdCounterSetRateSingle(uint32_t handle, float rate, uint32_t counter);
+BRDLIB_API BRDERROR brdCounterDirectSet(uint32_t handle, uint8_t control, uint32_t data,
+                                        uint8_t counter);
+BRDLIB_API BRDERROR brdCounterRead(uint32_t handle, BRDCR *counter);
+BRDLIB_API BRDERROR brdCounterFunction(uint32_t handle, BRDCR *counter);
+
+/* AM9513 counter boards */
+BRDLIB_API BRDERROR brdMERLOReset(uint32_t handle);
+BRDLIB_API BRDERROR brdMERLOSetMMR(uint32_t handle, void *record);
+BRDLIB_API BRDERROR brdMERLOSetCMR(uint32_t handle, void *record);
+/** `status` (two bytes, may be null) receives both chips' status bytes. */
+BRDLIB_API BRDERROR brdMERLOCounterControl(uint32_t handle, BRDMERLOMULTICTRL *control,
+                                           uint8_t *status);
+/** One action on one counter (1..10). */
+BRDLIB_API BRDERROR brdMERLOSingleCounterControl(uint32_t handle, uint8_t counter, uint8_t action);
+BRDLIB_API BRDERROR brdMERLOSetLoadRegister(uint32_t handle, uint8_t counter, uint16_t value);
+BRDLIB_API BRDERROR brdMERLOSetHoldRegister(uint32_t handle, uint8_t counter, uint16_t value);
+BRDLIB_API BRDERROR brdMERLOReadHoldRegister(uint32_t handle, uint8_t counter, uint16_t *value);
+BRDLIB_API BRDERROR brdMERLOSpecialCounterFunction(uint32_t handle, void *record);
+BRDLIB_API BRDERROR brdMERLOMeasureFrequency(uint32_t handle, uint8_t gate_interval,
+                                             uint8_t input_source, float *frequency);
+BRDLIB_API BRDERROR brdMERLOMeasurePeriod(uint32_t handle, uint8_t time_base, float *period);
+BRDLIB_API BRDERROR brdMERLOPulseWidthModulation(uint32_t handle, BRDMERLOPWM *pwm);
+
+/* Watchdog */
+BRDLIB_API BRDERROR brdWatchdogEnable(uint32_t handle, uint16_t timer1, uint8_t timer2,
+                                      int32_t options);
+BRDLIB_API BRDERROR brdWatchdogDisable(uint32_t handle);
+BRDLIB_API BRDERROR brdWatchdogTrigger(uint32_t handle);
+
+/* Pulse-width modulation */
+BRDLIB_API BRDERROR brdPWMLoad(uint32_t handle, uint8_t a, uint8_t b, uint32_t value);
+BRDLIB_API BRDERROR brdPWMConfig(uint32_t handle, uint8_t a, uint16_t b, uint8_t c);
+BRDLIB_API BRDERROR brdPWMClear(uint32_t handle, uint32_t value);
+BRDLIB_API BRDERROR brdPWMCommand(uint32_t handle, void *record);
+BRDLIB_API BRDERROR brdPWMFunction(uint32_t handle, BRDPWM *pwm);
+/** brdPWMFunction, always answering 0; a failure stays in the last error. */
+BRDLIB_API BRDERROR brdPWMFnc(uint32_t handle, BRDPWM *pwm);
+
+/* Calibration, EEPROM and trim DACs */
+BRDLIB_API BRDERROR brdADAutoCal(uint32_t handle, BRDAUTOCAL *cal);
+BRDLIB_API BRDERROR brdADCalVerify(uint32_t handle, BRDADCALPARAMS *cal);
+BRDLIB_API BRDERROR brdDAAutoCal(uint32_t handle, BRDAUTOCAL *cal);
+BRDLIB_API BRDERROR brdDACalVerify(uint32_t handle, BRDDACALPARAMS *cal);
+BRDLIB_API BRDERROR brdSetCalMux(uint32_t handle, uint32_t on);
+BRDLIB_API BRDERROR brdGetReferenceVoltages(uint32_t handle, double *references);
+BRDLIB_API BRDERROR brdSetReferenceVoltages(uint32_t handle, double *references);
+BRDLIB_API BRDERROR brdDAGetOffsets(uint32_t handle, double *offsets, uint32_t count);
+BRDLIB_API BRDERROR brdDASetOffsets(uint32_t handle, double *offsets, uint32_t count);
+BRDLIB_API BRDERROR brdDAMonitorSelect(uint32_t handle, uint32_t value);
+BRDLIB_API BRDERROR brdRestoreCalibration(uint32_t handle);
+BRDLIB_API BRDERROR brdGetEEPROM(uint32_t handle, uint32_t address, uint8_t *value);
+BRDLIB_API BRDERROR brdSetEEPROM(uint32_t handle, uint32_t address, uint8_t value);
+BRDLIB_API BRDERROR brdSetTrimDac(uint32_t handle, uint32_t trim_dac, uint8_t value);
+
+/* PIC and AAC */
+BRDLIB_API BRDERROR brdPICOutp(uint32_t handle, uint32_t address, uint8_t value);
+BRDLIB_API BRDERROR brdPICInp(uint32_t handle, uint32_t address, uint8_t *value);
+BRDLIB_API BRDERROR brdPICProgEnable(uint32_t handle, uint32_t value);
+BRDLIB_API BRDERROR brdPICProgSet(uint32_t handle, uint32_t a, uint32_t b, uint32_t c);
+BRDLIB_API BRDERROR brdPICProgGet(uint32_t handle, void *record);
+BRDLIB_API BRDERROR brdAACCommand(uint32_t handle, uint32_t value);
+BRDLIB_API BRDERROR brdAACGetStatus(uint32_t handle, void *record);
+
+/* Board-level commands */
+BRDLIB_API BRDERROR brdWISPDIOGetState(uint32_t handle, void *record);
+BRDLIB_API BRDERROR brdWISPDIOSetState(uint32_t handle, void *record);
+BRDLIB_API BRDERROR brdWISPDIOResetInt(uint32_t handle, void *record);
+BRDLIB_API BRDERROR brdEnhancedFeaturesEnable(uint32_t handle, uint32_t value);
+BRDLIB_API BRDERROR brdInterruptControl(uint32_t handle, void *record);
+BRDLIB_API BRDERROR brdCapabilitiesRead(uint32_t handle, void *record);
+BRDLIB_API BRDERROR brdFPCommand(uint32_t handle, uint32_t value);
+BRDLIB_API BRDERROR brdBoardReset(uint32_t handle, uint32_t value);
+BRDLIB_API BRDERROR brdGetBoardConfig(uint32_t handle, void *record);
+BRDLIB_API BRDERROR brdCommand(uint32_t handle, uint8_t a, uint8_t b);
+BRDLIB_API BRDERROR brdInterruptConfig(uint32_t handle, uint32_t value);
+BRDLIB_API BRDERROR brdSetPage(uint32_t handle, uint32_t page);
+/** The FPGA revision of the board types that have one; 0xFFFF otherwise. */
+BRDLIB_API BRDERROR brdGetFPGARev(uint32_t handle, uint16_t *revision);
 
 #ifdef __cplusplus
 }

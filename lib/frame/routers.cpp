@@ -1,8 +1,11 @@
-// routers.cpp - board type code to router: which types are routed, which are driven
-// by the direct API (no-op here) and which have no router at all.
+// routers.cpp - board type code to router: the board modules' routers over the
+// built-in treatment of each type (routed, driven by the direct API, or none).
 #include "routers.h"
 
 #include "errors.h"
+
+#include "boards/board_routers.h"
+#include "boards/raw_board.h"
 
 #include <array>
 
@@ -14,35 +17,32 @@ BRDERROR not_yet_supported(uint16_t, uint16_t, void *) {
   return set_error(4, "OPERATION NOT SUPPORTED BY SOFTWARE");
 }
 
-struct Entry {
-  RouterKind kind = RouterKind::None;
-  Router router = nullptr;
-};
-
-std::array<Entry, 256> builtin_table() {
-  std::array<Entry, 256> table{};
-  static const uint8_t routed[] = {1,  3,  4,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
-                                   17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30,
-                                   31, 32, 33, 34, 35, 36, 37, 39, 40, 42, 43, 126, 127};
-  for (uint8_t type : routed) table[type] = {RouterKind::Routed, not_yet_supported};
-  for (uint8_t type : {38, 41, 44, 45}) table[type] = {RouterKind::NoOp, nullptr};
+std::array<Router, 256> module_routers() {
+  std::array<Router, 256> table{};
+  for (const BoardRoute &route : board_routes())
+    table[route.type] = route.router;
+  table[BRDTYPE_RAW] = module_router<kRawBoard>;
   return table;
 }
 
-const std::array<Entry, 256> kBuiltin = builtin_table();
-std::array<Entry, 256> g_table = kBuiltin;
+// The modules' routes are constant data, so they can be read here at start-up.
+const std::array<Router, 256> g_module = module_routers();
+std::array<Router, 256> g_current = g_module; // a module's router, or a test's
 
 } // namespace
 
-RouterKind router_kind(uint8_t type) { return g_table[type].kind; }
+RouterKind router_kind(uint8_t type) {
+  return g_current[type] ? RouterKind::Routed : board_type_kind(type);
+}
 
 Router router_for(uint8_t type) {
-  return g_table[type].kind == RouterKind::Routed ? g_table[type].router : nullptr;
+  if (Router router = g_current[type]) return router;
+  return board_type_kind(type) == RouterKind::Routed ? not_yet_supported : nullptr;
 }
 
 Router set_router(uint8_t type, Router router) {
-  Router previous = g_table[type].router;
-  g_table[type] = router ? Entry{RouterKind::Routed, router} : kBuiltin[type];
+  Router previous = router_for(type);
+  g_current[type] = router ? router : g_module[type];
   return previous;
 }
 

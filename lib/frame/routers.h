@@ -1,7 +1,9 @@
-// routers.h - the table from board type code to command router. It is data: tests
-// install recording routers in it.
+// routers.h - the table from board type code to command router. It is data: it
+// starts with the board modules' routers (boards/board_routers.h) and tests install
+// recording routers in it.
 #pragma once
 
+#include "board_types.h"
 #include "brdlib.h"
 
 #include <cstdint>
@@ -11,15 +13,9 @@ namespace brd {
 /// A board type's command router: switches on the command code.
 using Router = BRDERROR (*)(uint16_t handle, uint16_t code, void *record);
 
-/// How the dispatcher treats a board type.
-enum class RouterKind : uint8_t {
-  None,   // no router: every command fails with 14
-  NoOp,   // driven by the direct API: every generic command answers 0
-  Routed, // has a router
-};
-
 RouterKind router_kind(uint8_t type);
-/// The router of a routed type, else null.
+/// The router of a routed type, else null. A routed type whose module has not
+/// registered a router gets one that refuses every command, its init too, with 4.
 Router router_for(uint8_t type);
 /// Replaces the router of `type` (making it routed when `router` is not null, or
 /// restoring the built-in entry when it is null); returns the previous router.

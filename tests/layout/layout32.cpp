@@ -1,6 +1,7 @@
 // layout32.cpp - compiled with -m32 only: the records exchanged with applications and
 // with the interrupt service have the offsets of the 32-bit library.
 #include "brdlib.h"
+#include "frame/api_records.h"
 #include "frame/board_info.h"
 #include "hw/service/plugin_messages.h"
 #include "hw/service/shared_queue.h"
@@ -47,6 +48,88 @@ static_assert(sizeof(BRDUSERINT) == 15);
 static_assert(offsetof(BRDUSERINT, Rate) == 3);
 static_assert(offsetof(BRDUSERINT, IntType) == 7);
 static_assert(offsetof(BRDUSERINT, Func) == 11);
+
+// Generic API records.
+static_assert(sizeof(BRDADSETTINGS) == 23);
+static_assert(offsetof(BRDADSETTINGS, Polarity) == 3);
+static_assert(offsetof(BRDADSETTINGS, AdDiff) == 6);
+static_assert(offsetof(BRDADSETTINGS, Setting8) == 8);
+static_assert(offsetof(BRDADSETTINGS, Setting16) == 16);
+static_assert(offsetof(BRDADSETTINGS, Setting22) == 22);
+static_assert(offsetof(BRDADSCAN, SampleValues) == 2);
+static_assert(sizeof(BRDADSCAN) == 6);
+static_assert(offsetof(BRDINTXFER, ActualRate) == 8);
+static_assert(offsetof(BRDINTXFER, LowChannel) == 20);
+static_assert(offsetof(BRDINTXFER, ExternalControl) == 22);
+static_assert(offsetof(BRDINTXFER, ExternalControl2) == 26);
+static_assert(offsetof(BRDINTXFER, SampleBuffer) == 30);
+static_assert(offsetof(BRDINTXFER, FifoEnable) == 34);
+static_assert(offsetof(BRDINTXFER, FifoDepth) == 38);
+static_assert(offsetof(BRDINTXFER, DumpThreshold) == 40);
+static_assert(offsetof(BRDINTXFER, SbcOption) == 48);
+static_assert(sizeof(BRDINTXFER) == 49);
+static_assert(sizeof(BRDDASETTINGS) == 9);
+static_assert(offsetof(BRDDASETTINGS, DARange) == 2);
+static_assert(offsetof(BRDDASCAN, OutputCodes) == 64);
+static_assert(sizeof(BRDDASCAN) == 68);
+static_assert(sizeof(BRDWGCONFIG) == 12);
+static_assert(offsetof(BRDAUTOCAL, BootMode) == 1);
+static_assert(offsetof(BRDAUTOCAL, References) == 10);
+static_assert(offsetof(BRDAUTOCAL, DaUnipolar) == 4);
+static_assert(offsetof(BRDAUTOCAL, DaRange) == 8);
+static_assert(offsetof(BRDAUTOCAL, DaMode) == 28);
+static_assert(offsetof(BRDAUTOCAL, DaBootMode) == 29);
+static_assert(offsetof(BRDAUTOCAL, DaRounds) == 30);
+static_assert(sizeof(BRDAUTOCAL) == 66);
+static_assert(offsetof(BRDADCALPARAMS, OffsetError) == 2);
+static_assert(offsetof(BRDADCALPARAMS, GainError) == 6);
+static_assert(offsetof(BRDADCALPARAMS, References) == 10);
+static_assert(offsetof(BRDDACALPARAMS, DaRange) == 8);
+static_assert(offsetof(BRDDACALPARAMS, OffsetError) == 16);
+static_assert(offsetof(BRDDACALPARAMS, GainError) == 20);
+static_assert(offsetof(BRDDACALPARAMS, DaMode) == 28);
+static_assert(sizeof(BRDDIOPARAMS) == 8);
+static_assert(offsetof(BRDDIOPARAMS, Word) == 2);
+static_assert(offsetof(BRDDIOPARAMS, Bit) == 4);
+static_assert(offsetof(BRDDIOPARAMS, Config) == 5);
+static_assert(offsetof(BRDCR, CtrData) == 2);
+static_assert(offsetof(BRDCR, Counter) == 6);
+static_assert(offsetof(BRDCR, Counter[1]) == 11);
+static_assert(offsetof(BRDCR, Counter[2].CtrStatus) == 20);
+static_assert(sizeof(BRDCR) == 21);
+static_assert(sizeof(BRDWDPARAMS) == 4);
+static_assert(offsetof(BRDWDPARAMS, Options) == 3);
+static_assert(offsetof(BRDPWM, DutyCycle) == 8);
+static_assert(offsetof(BRDPWM, Polarity) == 12);
+static_assert(offsetof(BRDPWM, PwmNum) == 13);
+static_assert(offsetof(BRDPWM, Enable) == 14);
+static_assert(offsetof(BRDPWM, Command) == 18);
+static_assert(sizeof(BRDPWM) == 19);
+static_assert(sizeof(BRDADDRDATA) == 5);
+static_assert(sizeof(BRDMERLOMULTICTRL) == 4);
+static_assert(offsetof(BRDMERLOPWM, OutputFreq) == 2);
+static_assert(offsetof(BRDMERLOPWM, DutyCycle) == 6);
+static_assert(offsetof(BRDMERLOPWM, ClockUsed) == 10);
+static_assert(offsetof(BRDMERLOPWM, LowCount) == 14);
+static_assert(offsetof(BRDMERLOPWM, HighCount) == 16);
+static_assert(offsetof(BRDMERLOPWM, Static) == 18);
+
+// Records the exports build from their arguments.
+static_assert(sizeof(brd::DaConvertRecord) == 5);
+static_assert(sizeof(brd::DaFunctionRecord) == 3);
+static_assert(sizeof(brd::CounterRateRecord) == 8);
+static_assert(offsetof(brd::MerloControlRecord, Status) == 4);
+static_assert(sizeof(brd::MerloControlRecord) == 8);
+static_assert(offsetof(brd::MerloRegisterRecord, Value) == 2);
+static_assert(offsetof(brd::MerloFrequencyRecord, Result) == 4);
+static_assert(offsetof(brd::MerloPeriodRecord, TimeBase) == 1);
+static_assert(sizeof(brd::PwmConfigRecord) == 4);
+static_assert(offsetof(brd::OffsetsRecord, Count) == 4);
+static_assert(sizeof(brd::OffsetsRecord) == 8);
+static_assert(sizeof(brd::PicProgRecord) == 12);
+static_assert(sizeof(brd::WgBufferRecord) == 16);
+static_assert(sizeof(brd::CommandRecord) == 2);
+
 
 // The interrupt service's payloads and queues.
 static_assert(sizeof(brd::BRDPLUG_BOARD_INFO) == 1876);

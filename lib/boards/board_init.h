@@ -1,0 +1,39 @@
+// board_init.h - the initialisation shared by the generic-API board modules, and the
+// register probes their detections are made of.
+#pragma once
+
+#include "module.h"
+
+namespace brd {
+
+/// Initialises a board of `module` from the caller's block; writes the new slot into
+/// the block's Handle as soon as there is one.
+BRDERROR init_board(const BoardModule &module, BRDINITPARAMS *params);
+
+/// Writes `value` to `write_offset`; passes when the byte at `read_offset`, masked,
+/// equals `expect`.
+struct Probe {
+  uint8_t write_offset;
+  uint8_t value;
+  uint8_t read_offset;
+  uint8_t mask;
+  uint8_t expect;
+};
+bool probe(const BoardInfo *board, const Probe &p);
+/// Write-and-read-back of one byte.
+constexpr Probe echo(uint8_t offset, uint8_t value) {
+  return {offset, value, offset, 0xFF, value};
+}
+
+/// The analog core's detection: keeps the byte at `offset`, writes 0x0A, and passes
+/// when the low nibble reads back 0x0A, in which case the kept byte is written back.
+bool probe_nibble(const BoardInfo *board, uint8_t offset);
+
+/// Leaves the hooks in the record; no channel range set yet (199).
+void install_hooks(BoardInfo *board, const HookSet &hooks);
+
+/// No interrupt operation, no callback: IntActive, ActiveInts and each operation's
+/// Transfers, TotalTransfers, UserFunc and UserMode cleared.
+void reset_interrupt_state(BoardInfo *board);
+
+} // namespace brd

@@ -1,0 +1,14 @@
+// fenda.cpp - the FENDA module (10): three interrupt levels; initialisation and release.
+#include "board_release.h"
+#include "modules.h"
+
+namespace brd {
+
+constexpr BoardModule kFenda{.base_low = 0x220,
+                             .base_high = 0x3E0,
+                             .irq = {level(0) | levels(2, 7), 3},
+                             .clock_hz = 4000000,
+                             .release = full_release,
+                             .commands = kEngineCommands};
+
+} // namespace brd

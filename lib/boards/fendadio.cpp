@@ -1,0 +1,10 @@
+// fendadio.cpp - the FENDADIO module (23): initialisation and release.
+#include "board_release.h"
+#include "modules.h"
+
+namespace brd {
+
+constexpr BoardModule kFendadio{
+    .base_low = 0x220, .base_high = 0x3E0, .irq = {kAnyLevel}, .release = simple_release};
+
+} // namespace brd

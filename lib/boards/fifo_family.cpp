@@ -1,0 +1,104 @@
+// fifo_family.cpp - the modules of the 32-channel FIFO A/D family: KORMAN (12),
+// KORMANE (27), RUFEL (32), KORMANI (34), ARGOLA (36). Their initialisation and release,
+// the enhanced features, and the command tables that the family's operations plug into.
+#include "fifo_family.h"
+
+#include "board_init.h"
+#include "board_regs.h"
+#include "board_release.h"
+#include "modules.h"
+
+namespace brd::fifo {
+
+void select_page(const BoardInfo *board, uint8_t page) {
+  write_reg(board, kPageSelect, page);
+}
+
+void read_fpga_revision(BoardInfo *board) {
+  select_page(board, kPageCalibration);
+  board->Config.FpgaRevision = read_reg(board, kPaged15);
+  select_page(board, kPageDio);
+}
+
+void reset_ad_fifo(const BoardInfo *board) {
+  uint8_t control = read_reg(board, kFifoControl);
+  write_reg(board, kFifoControl, (control & 0x0C) | 0x02);
+}
+
+BRDERROR enhanced_features(const BoardInfo *board, bool on) {
+  select_page(board, kPageCalibration);
+  write_reg(board, kPaged15, on ? kEnhancedOn : kEnhancedOff);
+  return 0;
+}
+
+namespace {
+
+bool detect(BoardInfo *board) {
+  return probe_nibble(board, kDetect);
+}
+
+void korman_defaults(BoardInfo *board) {
+  read_fpga_revision(board);
+  reset_ad_fifo(board);
+}
+
+// KORMANE, KORMANI, RUFEL and ARGOLA come up with their enhanced features on.
+void enhanced_defaults(BoardInfo *board) {
+  korman_defaults(board);
+  enhanced_features(board, true);
+  select_page(board, kPageCalController);
+  write_reg(board, kPaged14, 0x10);
+}
+
+BRDERROR enhanced_features_command(BoardInfo *board, void *record) {
+  return enhanced_features(board, *static_cast<const uint32_t *>(record) != 0);
+}
+
+// The family's operations plug in here: one that every member shares goes into kFamily,
+// one of the enhanced members into kEnhanced, a member's own into that member's table
+// below (as another command_table piece). Hooks go into member().
+constexpr auto kFamily = command_table(kEngineCommands);
+constexpr std::array<Command, 1> kEnhanced{
+    {{BRDCMD_ENHANCEDFEATURESENABLE, enhanced_features_command}}};
+
+constexpr auto kKormanCommands = command_table(kFamily);
+constexpr auto kKormaneCommands = command_table(kFamily, kEnhanced);
+constexpr auto kRufelCommands = command_table(kFamily, kEnhanced);
+constexpr auto kKormaniCommands = command_table(kFamily, kEnhanced);
+constexpr auto kArgolaCommands = command_table(kFamily, kEnhanced);
+static_assert(codes_unique(kKormanCommands) && codes_unique(kKormaneCommands) &&
+              codes_unique(kRufelCommands) && codes_unique(kKormaniCommands) &&
+              codes_unique(kArgolaCommands));
+
+constexpr uint32_t kKormanLevels = levels(3, 7) | levels(10, 12);
+constexpr uint32_t kEnhancedLevels = levels(3, 7) | levels(10, 15);
+
+constexpr BoardModule member(uint16_t base_low, uint32_t irq_levels, void (*defaults)(BoardInfo *),
+                             std::span<const Command> commands) {
+  return {.base_low = base_low,
+          .base_high = 0x380,
+          .irq = {irq_levels},
+          .clock_hz = 10000000,
+          .detect = detect,
+          .defaults = defaults,
+          .release = full_release,
+          .commands = commands};
+}
+
+} // namespace
+} // namespace brd::fifo
+
+namespace brd {
+
+constexpr BoardModule kKorman =
+    fifo::member(0x100, fifo::kKormanLevels, fifo::korman_defaults, fifo::kKormanCommands);
+constexpr BoardModule kKormane =
+    fifo::member(0x100, fifo::kEnhancedLevels, fifo::enhanced_defaults, fifo::kKormaneCommands);
+constexpr BoardModule kRufel =
+    fifo::member(0x140, level(5) | level(6), fifo::enhanced_defaults, fifo::kRufelCommands);
+constexpr BoardModule kKormani =
+    fifo::member(0x100, fifo::kEnhancedLevels, fifo::enhanced_defaults, fifo::kKormaniCommands);
+constexpr BoardModule kArgola =
+    fifo::member(0x100, fifo::kEnhancedLevels, fifo::enhanced_defaults, fifo::kArgolaCommands);
+
+} // namespace brd

@@ -1,0 +1,13 @@
+// navilab.cpp - the NAVILAB module (29): two interrupt levels; initialisation and release.
+#include "board_release.h"
+#include "modules.h"
+
+namespace brd {
+
+constexpr BoardModule kNavilab{.base_low = 0x40,
+                               .base_high = 0x3C0,
+                               .irq = {level(0) | levels(3, 15), 2},
+                               .release = full_release,
+                               .commands = kEngineCommands};
+
+} // namespace brd

@@ -1,0 +1,10 @@
+// selwin.cpp - the SELWIN / WISPOPTO / DIO82C55 module (24): initialisation and release.
+#include "board_release.h"
+#include "modules.h"
+
+namespace brd {
+
+constexpr BoardModule kSelwin{
+    .base_low = 0x200, .base_high = 0x3C0, .irq = {kAnyLevel}, .release = simple_release};
+
+} // namespace brd

@@ -1,0 +1,13 @@
+// tornel.cpp - the TORNEL module (17): initialisation and release.
+#include "board_release.h"
+#include "modules.h"
+
+namespace brd {
+
+constexpr BoardModule kTornel{.base_low = 0x240,
+                              .base_high = 0x3C0,
+                              .irq = {kAnyLevel},
+                              .base_text = kBaseTextBrief,
+                              .release = simple_release};
+
+} // namespace brd

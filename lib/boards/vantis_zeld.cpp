@@ -1,0 +1,41 @@
+// vantis_zeld.cpp - the VANTIS (28) and ZELD (19) single-board computers: their
+// initialisation limits, presence test and release.
+#include "board_release.h"
+#include "modules.h"
+#include "sbc.h"
+
+namespace brd {
+namespace {
+
+constexpr sbc::Variant kZeldInit{.pause_after_strobe = true,
+                                 .threshold_test = true,
+                                 .enhanced_on = false,
+                                 .page = sbc::PageAtInit::ControlFirst};
+constexpr sbc::Variant kVantisInit{.pause_after_strobe = true,
+                                   .threshold_test = false,
+                                   .enhanced_on = true,
+                                   .page = sbc::PageAtInit::ControlLast};
+
+} // namespace
+
+constexpr BoardModule kZeld{.base_low = 0x10,
+                            .base_high = 0x400,
+                            .irq = {levels(3, 11)},
+                            .base_text = kBaseTextBrief,
+                            .irq_text = kIntLevelTextBrief,
+                            .detect = sbc::detect<kZeldInit>,
+                            .defaults = sbc::defaults<kZeldInit>,
+                            .release = full_release,
+                            .commands = kEngineCommands};
+
+constexpr BoardModule kVantis{.base_low = 0x10,
+                              .base_high = 0x400,
+                              .irq = {levels(3, 11)},
+                              .base_text = kBaseTextBrief,
+                              .irq_text = kIntLevelTextBrief,
+                              .detect = sbc::detect<kVantisInit>,
+                              .defaults = sbc::defaults<kVantisInit>,
+                              .release = sbc::release_with_offset1_off,
+                              .commands = kEngineCommands};
+
+} // namespace brd

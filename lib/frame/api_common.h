@@ -1,0 +1,50 @@
+// api_common.h - what every generic export shares: the handle argument, the
+// pointer-check texts and the one way a command is sent.
+#pragma once
+
+#include "brdlib.h"
+#include "dispatcher.h"
+#include "errors.h"
+#include "registry.h"
+
+#include <cstdint>
+
+namespace brd::api {
+
+inline constexpr const char *kNullArgument = "ARGUMENT CANNOT BE NULL!";
+inline constexpr const char *kNullArguments = "ARGUMENTS CANNOT BE NULL!";
+inline constexpr const char *kInvalidBoardType = "INVALID BOARD TYPE SPECIFIED";
+
+/// Exports take the handle as 32 bits; only the low 16 name the slot.
+inline uint16_t slot_of(uint32_t handle) {
+  return static_cast<uint16_t>(handle);
+}
+
+inline BRDERROR send(uint32_t handle, uint16_t code, void *record) {
+  return Dispatch(slot_of(handle), code, record);
+}
+
+/// Sends a pointer to the export's own copy of a by-value argument.
+template <typename T> BRDERROR send_value(uint32_t handle, uint16_t code, T value) {
+  return send(handle, code, &value);
+}
+
+inline BRDERROR null_argument() {
+  return set_error(5, kNullArgument);
+}
+
+/// The board's record for an export that chooses by board type itself; null above
+/// 15 (the slot is taken whether or not a board is in it).
+inline BoardInfo *board_of(uint32_t handle) {
+  return board_info(slot_of(handle));
+}
+
+/// The slot's board type, in use or not; error 14 above 15.
+inline BRDERROR board_type_of(uint32_t handle, uint8_t *type) {
+  BoardInfo *board = board_of(handle);
+  if (!board) return set_error(14, kInvalidBoardType);
+  *type = board->Config.BoardType;
+  return 0;
+}
+
+} // namespace brd::api

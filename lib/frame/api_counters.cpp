@@ -1,0 +1,132 @@
+// api_counters.cpp - the 82C54 counter, AM9513 counter and watchdog exports.
+#include "api_common.h"
+#include "api_records.h"
+
+using namespace brd;
+using namespace brd::api;
+
+namespace {
+
+// Counter mask bit of a chip-local counter number counted from 1. Numbers outside
+// the chip's byte-wide mask give an empty mask, which the board then sees as such.
+uint8_t counter_mask(int local) {
+  return local >= 1 && local <= 8 ? static_cast<uint8_t>(1u << (local - 1)) : 0;
+}
+
+BRDERROR send_register(uint32_t handle, uint16_t code, uint8_t counter, uint16_t value) {
+  MerloRegisterRecord record{counter, 0, value};
+  return send(handle, code, &record);
+}
+
+} // namespace
+
+extern "C" {
+
+BRDERROR brdCounterSetRate(uint32_t handle, float rate) {
+  return send_value(handle, BRDCMD_COUNTERSETRATE, rate);
+}
+
+BRDERROR brdCounterSetRateSingle(uint32_t handle, float rate, uint32_t counter) {
+  CounterRateRecord record{rate, counter};
+  return send(handle, BRDCMD_COUNTERSETRATESINGLE, &record);
+}
+
+BRDERROR brdCounterDirectSet(uint32_t handle, uint8_t control, uint32_t data, uint8_t counter) {
+  BRDCR cr = counter_record(control, counter, data);
+  return send(handle, BRDCMD_COUNTERDIRECTSET, &cr);
+}
+
+BRDERROR brdCounterRead(uint32_t handle, BRDCR *counter) {
+  return send(handle, BRDCMD_COUNTERREAD, counter);
+}
+
+BRDERROR brdCounterFunction(uint32_t handle, BRDCR *counter) {
+  return send(handle, BRDCMD_COUNTERFUNCTION, counter);
+}
+
+BRDERROR brdMERLOReset(uint32_t handle) {
+  return send(handle, BRDCMD_MERLORESET, nullptr);
+}
+
+BRDERROR brdMERLOSetMMR(uint32_t handle, void *record) {
+  return send(handle, BRDCMD_MERLOSETMMR, record);
+}
+
+BRDERROR brdMERLOSetCMR(uint32_t handle, void *record) {
+  return send(handle, BRDCMD_MERLOSETCMR, record);
+}
+
+BRDERROR brdMERLOCounterControl(uint32_t handle, BRDMERLOMULTICTRL *control, uint8_t *status) {
+  MerloControlRecord record{control, status};
+  return send(handle, BRDCMD_MERLOCOUNTERCONTROL, &record);
+}
+
+// Counters 1-5 are on chip 1 (group 1), 6-10 on chip 2 (group 2).
+BRDERROR brdMERLOSingleCounterControl(uint32_t handle, uint8_t counter, uint8_t action) {
+  BRDMERLOMULTICTRL control{};
+  if (counter < 6) {
+    control.Group1Action = action;
+    control.Group1Mask = counter_mask(counter);
+  } else {
+    control.Group2Action = action;
+    control.Group2Mask = counter_mask(counter - 5);
+  }
+  uint8_t status[2] = {}; // the board stores both chips' status bytes
+  return brdMERLOCounterControl(handle, &control, status);
+}
+
+BRDERROR brdMERLOSetLoadRegister(uint32_t handle, uint8_t counter, uint16_t value) {
+  return send_register(handle, BRDCMD_MERLOSETLOADREGISTER, counter, value);
+}
+
+BRDERROR brdMERLOSetHoldRegister(uint32_t handle, uint8_t counter, uint16_t value) {
+  return send_register(handle, BRDCMD_MERLOSETHOLDREGISTER, counter, value);
+}
+
+BRDERROR brdMERLOReadHoldRegister(uint32_t handle, uint8_t counter, uint16_t *value) {
+  if (!value) return null_argument();
+  MerloRegisterRecord record{counter, 0, 0};
+  BRDERROR err = send(handle, BRDCMD_MERLOREADHOLDREGISTER, &record);
+  *value = record.Value;
+  return err;
+}
+
+BRDERROR brdMERLOSpecialCounterFunction(uint32_t handle, void *record) {
+  return send(handle, BRDCMD_MERLOSPECIALCOUNTERFUNCTION, record);
+}
+
+BRDERROR brdMERLOMeasureFrequency(uint32_t handle, uint8_t gate_interval, uint8_t input_source,
+                                  float *frequency) {
+  if (!frequency) return null_argument();
+  MerloFrequencyRecord record{gate_interval, input_source, {}, 0.0f};
+  BRDERROR err = send(handle, BRDCMD_MERLOMEASUREFREQUENCY, &record);
+  *frequency = record.Result;
+  return err;
+}
+
+BRDERROR brdMERLOMeasurePeriod(uint32_t handle, uint8_t time_base, float *period) {
+  if (!period) return null_argument();
+  MerloPeriodRecord record{0, time_base, {}, 0.0f};
+  BRDERROR err = send(handle, BRDCMD_MERLOMEASUREPERIOD, &record);
+  *period = record.Result;
+  return err;
+}
+
+BRDERROR brdMERLOPulseWidthModulation(uint32_t handle, BRDMERLOPWM *pwm) {
+  return send(handle, BRDCMD_MERLOPULSEWIDTHMODULATION, pwm);
+}
+
+BRDERROR brdWatchdogEnable(uint32_t handle, uint16_t timer1, uint8_t timer2, int32_t options) {
+  BRDWDPARAMS params{timer1, timer2, static_cast<uint8_t>(options)};
+  return send(handle, BRDCMD_WATCHDOGENABLE, &params);
+}
+
+BRDERROR brdWatchdogDisable(uint32_t handle) {
+  return send(handle, BRDCMD_WATCHDOGDISABLE, nullptr);
+}
+
+BRDERROR brdWatchdogTrigger(uint32_t handle) {
+  return send(handle, BRDCMD_WATCHDOGTRIGGER, nullptr);
+}
+
+} // extern "C"

@@ -1,0 +1,85 @@
+// api_interrupts.cpp - the exports of interrupt operations and user interrupt
+// functions: each packs its arguments and ends in the dispatcher.
+#include "api_common.h"
+#include "board_info.h"
+
+using namespace brd;
+using brd::api::null_argument;
+using brd::api::send;
+
+namespace {
+
+BRDERROR set_function(uint32_t handle, BRDUSERINTFUNC *f) {
+  return send(handle, BRDCMD_SETUSERINTERRUPTFUNCTION, f);
+}
+
+} // namespace
+
+extern "C" {
+
+BRDERROR brdGetStatus(uint32_t handle, BRDOPSTATUS *status) {
+  if (!status) return null_argument();
+  return send(handle, BRDCMD_GETSTATUS, status);
+}
+
+BRDERROR brdCancelOpType(uint32_t handle, uint32_t int_type) {
+  return send(handle, BRDCMD_CANCELOPTYPE, &int_type);
+}
+
+BRDERROR brdCancelOp(uint32_t handle) {
+  // Types that are not running answer 7; only other failures are passed on.
+  BRDERROR remembered = 0;
+  for (int bit = 0; bit < kIntTypes; ++bit) {
+    BRDERROR rc = brdCancelOpType(handle, uint32_t{1} << bit);
+    if (rc != 0 && rc != 7) remembered = rc;
+  }
+  return remembered;
+}
+
+BRDERROR brdPauseOp(uint32_t handle) {
+  return send(handle, BRDCMD_PAUSEOP, nullptr);
+}
+
+BRDERROR brdResumeOp(uint32_t handle) {
+  return send(handle, BRDCMD_RESUMEOP, nullptr);
+}
+
+BRDERROR brdSetUserInterruptFunction(uint32_t handle, BRDUSERINTFUNC *func) {
+  if (!func) return null_argument();
+  BRDERROR rc = 0;
+  for (int bit = 0; bit < kIntTypes && rc == 0; ++bit) {
+    func->IntType = uint32_t{1} << bit;
+    rc = set_function(handle, func);
+  }
+  return rc;
+}
+
+BRDERROR brdSetUserInterruptFunctionType(uint32_t handle, BRDUSERINTFUNC *func, uint32_t int_type) {
+  if (!func) return null_argument();
+  func->IntType = int_type;
+  return set_function(handle, func);
+}
+
+BRDERROR brdClearUserInterruptFunction(uint32_t handle) {
+  for (int bit = 0; bit < kIntTypes; ++bit)
+    if (BRDERROR rc = brdClearUserInterruptFunctionType(handle, uint32_t{1} << bit)) return rc;
+  return 0;
+}
+
+BRDERROR brdClearUserInterruptFunctionType(uint32_t handle, uint32_t int_type) {
+  BRDUSERINTFUNC clear{nullptr, 0, int_type};
+  return set_function(handle, &clear);
+}
+
+BRDERROR brdUserInt(uint32_t handle, BRDUSERINT *user_int, BRDUSERFUNC func) {
+  if (!user_int) return null_argument();
+  user_int->Func = func;
+  return send(handle, BRDCMD_USERINT, user_int);
+}
+
+BRDERROR brdUserIntVB(uint32_t handle, BRDUSERINT *user_int) {
+  if (!user_int) return null_argument();
+  return send(handle, BRDCMD_USERINT, user_int);
+}
+
+} // extern "C"
