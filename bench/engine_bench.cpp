@@ -61,6 +61,16 @@ using Clock = std::chrono::steady_clock;
 constexpr uint32_t kChunk = 1024;
 constexpr uint32_t kChunks = 16;
 
+// Type 1 in Cycle mode from a FIFO of 1024 samples, notifying every block.
+void cycle_input(brd::IntOperation &op, uint16_t *buffer, uint32_t samples) {
+  op.FifoEnable = 1;
+  op.FifoDepth = kChunk;
+  op.Cycle = 1;
+  op.NumConversions = samples;
+  op.DumpThreshold = kChunk;
+  op.SampleBuffer = op.WritePos = buffer;
+}
+
 // A board in slot 0 running type 1 in Cycle mode over a buffer of `chunks_in_buffer`
 // chunks (the argument), with queues laid out in plain memory as the service lays
 // them out.
@@ -86,14 +96,8 @@ struct HandlerSetup {
     board = brd::board_info(0);
     board->InUse = 1;
     board->IntActive = 1;
-    brd::IntOperation &op = board->IntOperation[0];
-    op.FifoEnable = 1;
-    op.FifoDepth = kChunk;
-    op.Cycle = 1;
-    op.NumConversions = kChunk * buffer_chunks;
-    op.DumpThreshold = kChunk;
-    op.SampleBuffer = op.WritePos = buffer.data();
-    op.DataQueue = data;
+    cycle_input(board->IntOperation[0], buffer.data(), kChunk * buffer_chunks);
+    board->IntOperation[0].DataQueue = data;
     for (uint32_t i = 0; i < kChunks; ++i) {
       uint8_t *chunk = brd::queue_element(data, i, brd::chunk_bytes(data));
       for (uint32_t k = 0; k < kChunk; ++k)
@@ -178,12 +182,7 @@ void BM_EndToEndFifoBoard(benchmark::State &state) {
   board->InUse = board->IntActive = 1;
   std::vector<uint16_t> buffer(kChunk * kChunks);
   brd::IntOperation &op = board->IntOperation[0];
-  op.FifoEnable = 1;
-  op.FifoDepth = kChunk;
-  op.Cycle = 1;
-  op.NumConversions = kChunk * kChunks;
-  op.DumpThreshold = kChunk;
-  op.SampleBuffer = buffer.data();
+  cycle_input(op, buffer.data(), kChunk * kChunks);
   op.ServiceCode = sim::TestFifo::kData;
   op.UserMode = 1;
   op.UserFunc = &on_block;
