@@ -206,3 +206,42 @@ TEST_F(LifecycleApi, BadMachineFileLeavesTheDriverMissing) {
 }
 
 } // namespace
+
+namespace {
+
+// A KORMAN board of the machine file: pause and resume are accepted and change
+// nothing, not even the last-error record.
+TEST(LifecycleBoardApi, PauseAndResumeAnswerZeroAndTouchNothing) {
+  std::string path = ::testing::TempDir() + "lifecycle_korman.machine";
+  FILE *f = std::fopen(path.c_str(), "w");
+  std::fputs("KORMAN 0x300 irq=5\n", f);
+  std::fclose(f);
+  setenv("BRDLIB_PLATFORM", "sim", 1);
+  setenv("BRDLIB_SIM_MACHINE", path.c_str(), 1);
+  ASSERT_EQ(brdInit(0x0700), 0);
+  BRDINITPARAMS block;
+  std::memset(&block, 0, sizeof block);
+  block.BaseAddress = 0x300;
+  block.IntLevel = 5;
+  BRDHANDLE handle = 0xFFFF;
+  ASSERT_EQ(brdInitBoard(BRD_KORMAN, &block, &handle), 0);
+  BRDLASTERROR before;
+  brdGetLastError(&before);
+  std::string text_before = before.Text;
+  EXPECT_EQ(brdPauseOp(handle), 0);
+  EXPECT_EQ(brdResumeOp(handle), 0);
+  BRDLASTERROR after;
+  brdGetLastError(&after);
+  EXPECT_EQ(after.Code, before.Code);
+  EXPECT_EQ(std::string(after.Text), text_before);
+  BRDOPSTATUS status;
+  std::memset(&status, 0xAA, sizeof status);
+  EXPECT_EQ(brdGetStatus(handle, &status), 0);
+  EXPECT_EQ(uint32_t{status.OpTypes}, 0u);
+  EXPECT_EQ(brdCancelOp(handle), 0);
+  EXPECT_EQ(brdFree(), 0);
+  unsetenv("BRDLIB_SIM_MACHINE");
+  std::remove(path.c_str());
+}
+
+} // namespace
