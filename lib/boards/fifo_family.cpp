@@ -6,6 +6,12 @@
 #include "board_init.h"
 #include "board_regs.h"
 #include "board_release.h"
+#include "counter_8254.h"
+#include "dio_ports.h"
+#include "fifo_ad.h"
+#include "fifo_da.h"
+#include "fifo_dio.h"
+#include "fifo_waveform.h"
 #include "modules.h"
 
 namespace brd::fifo {
@@ -38,6 +44,7 @@ bool detect(BoardInfo *board) {
 }
 
 void korman_defaults(BoardInfo *board) {
+  board->ChannelHook = reinterpret_cast<void *>(&set_channel_range);
   read_fpga_revision(board);
   reset_ad_fifo(board);
 }
@@ -55,17 +62,47 @@ BRDERROR enhanced_features_command(BoardInfo *board, void *record) {
 }
 
 // Operations every member shares.
-constexpr auto kFamily = command_table(kEngineCommands);
+constexpr auto kFamily =
+    command_table(kEngineCommands, kAdCommands, dio::kCommands, i8254::kCommands);
 // Operations of the members with enhanced features.
 constexpr std::array<Command, 1> kEnhanced{
     {{BRDCMD_ENHANCEDFEATURESENABLE, enhanced_features_command}}};
 
 // One table per member: the shared pieces and the member's own operations.
-constexpr auto kKormanCommands = command_table(kFamily);
-constexpr auto kKormaneCommands = command_table(kFamily, kEnhanced);
-constexpr auto kRufelCommands = command_table(kFamily, kEnhanced);
-constexpr auto kKormaniCommands = command_table(kFamily, kEnhanced);
-constexpr auto kArgolaCommands = command_table(kFamily, kEnhanced);
+constexpr auto kKormanCommands = command_table(kFamily, kAuxDioCommands,
+                                               std::array<Command, 3>{{
+                                                   {BRDCMD_ADSETSETTINGS, ad_settings_korman},
+                                                   {BRDCMD_DACONVERT, da_convert},
+                                                   {BRDCMD_DACONVERTSCAN, da_scan_each},
+                                               }});
+constexpr auto kKormaneCommands =
+    command_table(kFamily, kEnhanced, kWaveformCommands, kAuxDioCommands,
+                  std::array<Command, 3>{{
+                      {BRDCMD_ADSETSETTINGS, ad_settings},
+                      {BRDCMD_DACONVERT, da_convert},
+                      {BRDCMD_DACONVERTSCAN, da_scan_together},
+                  }});
+constexpr auto kRufelCommands = command_table(kFamily, kEnhanced, kWaveformCommands,
+                                              std::array<Command, 3>{{
+                                                  {BRDCMD_ADSETSETTINGS, ad_settings},
+                                                  {BRDCMD_DACONVERT, da_convert},
+                                                  {BRDCMD_DACONVERTSCAN, da_scan_together},
+                                              }});
+constexpr auto kKormaniCommands =
+    command_table(kFamily, kEnhanced, kWaveformCommands, kAuxDioCommands,
+                  std::array<Command, 4>{{
+                      {BRDCMD_ADSETSETTINGS, ad_settings_kormani},
+                      {BRDCMD_DACONVERT, da_convert_kormani},
+                      {BRDCMD_DACONVERTSCAN, da_scan_together_kormani},
+                      {BRDCMD_DASETSETTINGS, da_settings_kormani},
+                  }});
+constexpr auto kArgolaCommands =
+    command_table(kFamily, kEnhanced, kWaveformCommands, kAuxDioCommands,
+                  std::array<Command, 3>{{
+                      {BRDCMD_ADSETSETTINGS, ad_settings},
+                      {BRDCMD_DACONVERT, da_convert},
+                      {BRDCMD_DACONVERTSCAN, da_scan_together_argola},
+                  }});
 static_assert(codes_unique(kKormanCommands) && codes_unique(kKormaneCommands) &&
               codes_unique(kRufelCommands) && codes_unique(kKormaniCommands) &&
               codes_unique(kArgolaCommands));
