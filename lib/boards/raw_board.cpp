@@ -1,50 +1,27 @@
-// raw_board.cpp - board type 127, the raw board: any I/O range registered as a board,
-// with port access and one user interrupt (type 8) but no board-specific driver.
-#include "frame/board_info.h"
+// raw_board.cpp - the raw board module: registration of the caller's range as given,
+// release, the user interrupt on type 8 and its one callback.
+#include "raw_board.h"
+
 #include "frame/errors.h"
 #include "frame/registry.h"
-#include "frame/routers.h"
-
 #include "hw/driver.h"
 #include "hw/int_engine.h"
-
-#include <cstring>
 
 namespace brd {
 namespace {
 
-constexpr uint8_t kRawType = BRDTYPE_RAW;
 constexpr uint32_t kUserInt = 8; // the raw board's one interrupt type
 constexpr int kUserIntIndex = 3; // its IntOperation record
 constexpr uint8_t kModeEveryEvent = 2;
 
-// The raw board has no interrupt source of its own to arm or disarm.
-BRDERROR no_hook(BoardInfo *, uint32_t) {
-  return 0;
-}
-
-BRDERROR raw_init(BRDINITPARAMS *block) {
-  uint16_t slot = allocate_slot();
-  if (slot == kNoSlot) return set_error(15, "MAXIMUM NUMBER OF BOARDS REACHED");
-  block->Handle = slot;
-  BoardInfo *board = board_info(slot);
-  clear_slot(board);
-  static_assert(sizeof(board->Config) == 75);
-  std::memcpy(&board->Config, block, sizeof(board->Config));
-  // The I/O range is BaseAddress..BaseAddress + RangeLength, none of it checked.
-  if (BRDERROR rc = IsaRegister(board)) return rc; // the dispatcher frees the slot
-  IntResetOperations(board);
-  board->IntActive = 0;
-  board->IntEnableHook = no_hook;
-  board->IntDisableHook = no_hook;
-  board->InUse = 1;
-  return 0;
-}
-
-BRDERROR raw_release(BoardInfo *board) {
+// Operations that have finished are stopped; the release of the registration ends
+// the others in the interrupt service.
+BRDERROR raw_release(uint16_t handle) {
+  BoardInfo *board = board_info(handle);
+  if (!board) return set_error(14, "INVALID BOARD TYPE SPECIFIED");
   for (int bit = 0; bit < kIntTypes; ++bit) {
     uint32_t mask = uint32_t{1} << bit;
-    if (board->ActiveInts & mask) IntStop(board, mask); // stops only what has finished
+    if (board->ActiveInts & mask) IntStop(board, mask);
   }
   // A registration that cannot be undone keeps the board, so that its context and
   // lock are not lost with the slot.
@@ -68,34 +45,34 @@ BRDERROR set_user_function(BoardInfo *board, const BRDUSERINTFUNC &f) {
   return 0;
 }
 
-BRDERROR start_user_interrupt(BoardInfo *board, BRDUSERINT *r) {
+BRDERROR set_user_function_op(BoardInfo *board, void *record) {
+  return set_user_function(board, *static_cast<const BRDUSERINTFUNC *>(record));
+}
+
+BRDERROR start_user_interrupt(BoardInfo *board, void *record) {
+  auto *r = static_cast<BRDUSERINT *>(record);
   board->IntActive = 1;
   board->ActiveInts = kUserInt;
   r->IntType = kUserInt;
-  BRDUSERINTFUNC f{r->Func, kModeEveryEvent, kUserInt};
-  if (BRDERROR rc = set_user_function(board, f)) return rc;
+  if (BRDERROR rc = set_user_function(board, {r->Func, kModeEveryEvent, kUserInt})) return rc;
   return IntStart(board, kUserInt);
 }
 
-BRDERROR route(uint16_t handle, uint16_t code, void *record) {
-  if (code == BRDCMD_INITBOARD) return raw_init(static_cast<BRDINITPARAMS *>(record));
-  BoardInfo *board = board_info(handle);
-  if (!board) return set_error(14, "INVALID BOARD TYPE SPECIFIED");
-  switch (code) {
-  case BRDCMD_FREEBOARD:
-    return raw_release(board);
-  case BRDCMD_USERINT:
-    return start_user_interrupt(board, static_cast<BRDUSERINT *>(record));
-  case BRDCMD_CANCELOPTYPE:
-    return IntCancelType(board, *static_cast<const uint32_t *>(record));
-  case BRDCMD_SETUSERINTERRUPTFUNCTION:
-    return set_user_function(board, *static_cast<const BRDUSERINTFUNC *>(record));
-  default:
-    return refuse_command();
-  }
-}
-
-const bool kRegistered = register_module_router(kRawType, route);
+constexpr std::array<Command, 3> kCommands{{
+    {BRDCMD_USERINT, start_user_interrupt},
+    {BRDCMD_CANCELOPTYPE, engine_cancel_type},
+    {BRDCMD_SETUSERINTERRUPTFUNCTION, set_user_function_op},
+}};
+static_assert(std::is_sorted(kCommands.begin(), kCommands.end(),
+                             [](const Command &a, const Command &b) { return a.code < b.code; }));
 
 } // namespace
+
+// Base address, range length and interrupt level are taken as given.
+constexpr BoardModule kRawBoard{.base_low = 0,
+                                .base_high = 0xFFFF,
+                                .irq = {kAnyLevel},
+                                .release = raw_release,
+                                .commands = kCommands};
+
 } // namespace brd

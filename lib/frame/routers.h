@@ -1,6 +1,6 @@
-// routers.h - the table from board type code to command router. It is data: board
-// modules register their routers in it at start-up and tests install recording
-// routers in it.
+// routers.h - the table from board type code to command router. It is data: it
+// starts with the board modules' routers (boards/board_routers.h) and tests install
+// recording routers in it.
 #pragma once
 
 #include "board_types.h"
@@ -20,14 +20,5 @@ Router router_for(uint8_t type);
 /// Replaces the router of `type` (making it routed when `router` is not null, or
 /// restoring the built-in entry when it is null); returns the previous router.
 Router set_router(uint8_t type, Router router);
-
-/// A board module's router for `type`, made the built-in entry of that type. Safe to
-/// call from a static initialiser: the table is constant-initialised. Returns true so
-/// that a module can write `const bool registered = register_module_router(...)`.
-bool register_module_router(uint8_t type, Router router);
-
-/// Records and returns error 4 "OPERATION NOT SUPPORTED BY SOFTWARE": every router's
-/// answer to a command outside its type's set.
-BRDERROR refuse_command();
 
 } // namespace brd

@@ -1,6 +1,7 @@
 // models.cpp - the device models that machine files can name; a new model adds its
 // one registration line here.
 #include "../machine_file.h"
+#include "fifo_board_config.h"
 #include "watchdog_block.h"
 
 namespace sim {
@@ -8,6 +9,7 @@ namespace sim {
 const ModelRegistry &ModelRegistry::builtin() {
   static const ModelRegistry registry = [] {
     ModelRegistry r;
+    register_fifo_boards(r);
     register_watchdog_block(r);
     return r;
   }();

@@ -50,6 +50,8 @@ uint16_t TestFifo::pop_locked() {
 
 void TestFifo::update_irq_locked() {
   bool request = (control_ & kControlIrqEnable) && level_locked() >= threshold_;
+  if (request == request_) return; // the line only hears of changes
+  request_ = request;
   line_.set(request);
 }
 
@@ -60,7 +62,9 @@ uint32_t TestFifo::read(uint32_t offset, Width width) {
   case kData: {
     if (!word) break;
     uint16_t sample = pop_locked();
-    update_irq_locked(); // reading below the threshold withdraws the request
+    // Reading below the threshold withdraws the request; a generator that still has
+    // a FIFO's worth to give keeps it (the common case, so it is tested first).
+    if (count_ != 0 || generating_ < threshold_) update_irq_locked();
     return sample;
   }
   case kLevel:

@@ -58,8 +58,9 @@ private:
   IrqLine &line_;
   mutable std::mutex mutex_;
   std::vector<uint16_t> ring_;
-  uint32_t head_ = 0;  // oldest sample
-  uint32_t count_ = 0; // samples held in the ring
+  uint32_t head_ = 0;    // oldest sample
+  uint32_t count_ = 0;   // samples held in the ring
+  bool request_ = false; // the level the line was last set to
   uint8_t control_ = 0;
   uint16_t threshold_ = 1;
   bool overflow_ = false;

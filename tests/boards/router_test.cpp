@@ -44,7 +44,7 @@ protected:
     brd::clear_registry();
     board_ = brd::board_info(3);
     board_->InUse = 1;
-    board_->Config.BoardType = 24;
+    board_->Config.BoardType = 12; // accepts 0x1001 and 0x5002
   }
   BRDERROR route(uint16_t handle, uint16_t code, void *record = nullptr) {
     return brd::module_router<kModule>(handle, code, record);
@@ -64,6 +64,15 @@ TEST_F(Router, CodeOutsideTheTableIsRefusedWithError4) {
   BRDERROR rc = route(3, 0x2004);
   EXPECT_EQ(rc, 4);
   EXPECT_EQ(brd::last_error_code(), 4);
+  EXPECT_STREQ(brd::last_error_text(), "OPERATION NOT SUPPORTED BY SOFTWARE");
+}
+
+TEST_F(Router, CodeInTheTableButNotAcceptedByTheTypeIsRefusedWithError4) {
+  board_->Config.BoardType = 24; // digital I/O only: neither code is in its set
+  g_board = nullptr;
+  EXPECT_EQ(route(3, 0x1001), 4);
+  EXPECT_EQ(route(3, 0x5002), 4);
+  EXPECT_EQ(g_board, nullptr);
   EXPECT_STREQ(brd::last_error_text(), "OPERATION NOT SUPPORTED BY SOFTWARE");
 }
 

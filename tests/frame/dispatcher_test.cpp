@@ -278,11 +278,14 @@ TEST_F(Dispatcher, LibraryCloseFreesEachBoardOnceEvenWhenAReleaseFails) {
 }
 
 TEST_F(Dispatcher, RestoringARouterGivesBackTheBuiltInEntry) {
+  brd::set_router(kTestType, nullptr);
+  brd::Router builtin = brd::router_for(kTestType);
+  EXPECT_NE(builtin, recording_router);
+  EXPECT_EQ(brd::set_router(kTestType, recording_router), builtin);
   EXPECT_EQ(brd::set_router(kTestType, nullptr), recording_router);
-  board(1);
-  EXPECT_EQ(brd::Dispatch(1, BRDCMD_ADSAMPLE, nullptr), 4); // no module yet
-  EXPECT_STREQ(brd::last_error_text(), "OPERATION NOT SUPPORTED BY SOFTWARE");
-  EXPECT_EQ(brd::set_router(5, recording_router), nullptr);
+  EXPECT_EQ(brd::router_for(kTestType), builtin);
+
+  EXPECT_EQ(brd::set_router(5, recording_router), nullptr); // type 5 has no router
   EXPECT_EQ(brd::router_kind(5), brd::RouterKind::Routed);
   brd::set_router(5, nullptr);
   EXPECT_EQ(brd::router_kind(5), brd::RouterKind::None);

@@ -25,8 +25,9 @@ bool is_set(const char *value) {
   return value && *value;
 }
 
-// Until the platform has a driver of its own, every open is refused anyway.
-void refuse_driver(SimPlatform &) {}
+void refuse_driver(SimPlatform &sim) {
+  sim.faults().driver_handle = 0;
+}
 
 // A machine file that cannot be used leaves an empty machine whose driver is missing,
 // so that brdInit fails as where no driver is installed.

@@ -116,7 +116,7 @@ bool Service::event_room() const {
   return events_ && filled_of(events_).load(std::memory_order_acquire) < events_->Elements;
 }
 
-bool Service::post_event(uint8_t number, uint32_t type, uint32_t kind, uint32_t count) {
+bool Service::post_event(uint32_t number, uint32_t type, uint32_t kind, uint32_t count) {
   if (!events_) return false;
   BRDPLUG_EVENT event{};
   event.Board = number;
@@ -146,7 +146,7 @@ void Service::read_block(uint8_t number, uint32_t type, uint32_t port, uint32_t 
   post_event(number, type, kEventData, kept);
 }
 
-bool Service::inject_event(uint8_t number, uint32_t type, uint32_t kind, uint32_t count) {
+bool Service::inject_event(uint32_t number, uint32_t type, uint32_t kind, uint32_t count) {
   std::lock_guard lock(mutex_);
   return post_event(number, type, kind, count);
 }

@@ -57,11 +57,11 @@ public:
   /// but dropped, and the overflow is counted.
   void read_block(uint8_t board, uint32_t type, uint32_t port, uint32_t count);
   /// Queues one event and releases the event semaphore; false when the queue is full.
-  bool post_event(uint8_t board, uint32_t type, uint32_t kind, uint32_t count);
+  bool post_event(uint32_t board, uint32_t type, uint32_t kind, uint32_t count);
 
   // Test-facing side.
   /// Posts an event as the hardware would (board removed, sources off or on).
-  bool inject_event(uint8_t board, uint32_t type, uint32_t kind, uint32_t count = 0);
+  bool inject_event(uint32_t board, uint32_t type, uint32_t kind, uint32_t count = 0);
   /// A copy of what the service knows of `board`.
   BoardState snapshot(uint8_t board) const;
   void set_latch(uint8_t board, uint8_t value);

@@ -1,0 +1,116 @@
+// event_handler.cpp - the event thread's handler: one event of the shared event queue
+// per call; input copied into the caller's buffer, output refilled from it, samples
+// counted, the user callback called and a non-continuous operation finished.
+#include "driver.h"
+#include "int_engine.h"
+#include "int_transfer.h"
+#include "service/plugin_messages.h"
+
+#include "frame/board_info.h"
+#include "frame/registry.h"
+
+#include <algorithm>
+namespace brd {
+namespace {
+
+constexpr uint32_t kTypeBits = (1u << kIntTypes) - 1;
+
+bool is_input(uint32_t mask) {
+  return mask == 1 || mask == 32;
+}
+
+void call_hooks(BoardInfo *board, IntHook hook) {
+  if (!hook) return;
+  for (uint32_t i = 0; i < kIntTypes; ++i)
+    if (board->ActiveInts & kTypeBits & (1u << i)) hook(board, 1u << i);
+}
+
+void move_data(IntOperation &op, uint32_t mask, uint32_t kind, uint32_t count) {
+  auto *queue = static_cast<QueueHeader *>(op.DataQueue);
+  if (is_input(mask)) {
+    if (kind == kEventData && queue) take_input(op, queue, count);
+    advance_write(op, count);
+    return;
+  }
+  if (mask != 128 || !queue) return;
+  // Refill every free chunk, taking the buffer as a ring.
+  uint32_t done = 0;
+  while (done < op.NumConversions) {
+    uint32_t amount = std::min(op.NumConversions - done, chunk_amount(op, queue));
+    if (!queue_output(op, queue, amount, true)) return;
+    done += amount;
+  }
+}
+
+// At most one notification per event, every DumpThreshold samples (or once per
+// buffer when it is 0).
+void count_samples(BoardInfo *board, IntOperation &op, uint32_t index, uint32_t count) {
+  uint32_t n = op.NumConversions;
+  uint32_t t = op.DumpThreshold;
+  op.PendingSamples += count;
+  if ((t == 0 || op.PendingSamples < t) && op.Transfers + op.PendingSamples < n) return;
+
+  op.PendingSamples -= t ? t : n;
+  op.Transfers += t;
+  bool complete = t == 0 || op.Transfers >= n;
+  // In Cycle mode the input copy has already wrapped WritePos around the buffer.
+  if (op.Cycle && op.Transfers >= n) op.Transfers -= n;
+  if (op.Transfers >= op.LastTransfers && op.Transfers != 0)
+    op.TotalTransfers += op.Transfers - op.LastTransfers;
+  else
+    op.TotalTransfers += op.Transfers - op.LastTransfers + n;
+  op.LastTransfers = op.Transfers;
+  if (op.UserMode != 0 && op.UserFunc) op.UserFunc(nullptr);
+  bool ends_itself = index == 0 || index == 1 || index == 5 || index == 7;
+  if (op.Cycle || !complete || !ends_itself) return;
+  if (board->IntDisableHook) board->IntDisableHook(board, 1u << index);
+  op.Finished = 1;
+}
+
+} // namespace
+
+void EventHandler(void *event_queue) {
+  auto *queue = static_cast<QueueHeader *>(event_queue);
+  BRDPLUG_EVENT event;
+  if (!queue || !take_event(queue, &event)) return;
+  if (event.Board >= kMaxBoards) return;
+  BoardInfo *board = board_info(static_cast<uint16_t>(event.Board));
+
+  uint32_t count = 0;
+  switch (event.Kind) {
+  case 1:
+  case 2:
+  case 4:
+  case 5:
+    count = event.Count;
+    break;
+  case 6:
+    count = 0;
+    break;
+  case kEventBoardRemoved:
+    (void)BoardRelease(board);
+    board->InUse = 0;
+    board->Reserved = 0;
+    return;
+  case kEventSourcesOff:
+    call_hooks(board, board->IntDisableHook);
+    return;
+  case kEventSourcesOn:
+    call_hooks(board, board->IntEnableHook);
+    return;
+  default:
+    return; // 3, 0 and unknown kinds
+  }
+
+  if (!board->IntActive || event.TypeIndex >= kIntTypes) return;
+  IntOperation &op = board->IntOperation[event.TypeIndex];
+  uint32_t mask = 1u << event.TypeIndex;
+  if (op.UserMode == 2) {
+    if (op.UserFunc) op.UserFunc(nullptr);
+    return;
+  }
+  move_data(op, mask, event.Kind, count);
+  count_samples(board, op, event.TypeIndex, count);
+}
+
+} // namespace brd
