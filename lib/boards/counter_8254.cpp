@@ -97,7 +97,8 @@ double counted(uint16_t divisor) {
 }
 
 BRDERROR program_single(BoardInfo *board, const Timer &t, float rate, uint8_t counter) {
-  double hz = t.clock0 == Clock0::Fixed ? t.clock0_hz : board->Config.ClockFrequency;
+  const uint32_t board_hz = board->Config.ClockFrequency; // a packed field: copied out
+  double hz = t.clock0 == Clock0::Fixed ? t.clock0_hz : board_hz;
   bool slow = false;
   if (t.clock0 == Clock0::Selectable) {
     slow = static_cast<float>(kFastHz / rate) > kSlowAbove;
@@ -121,10 +122,10 @@ BRDERROR program_single(BoardInfo *board, const Timer &t, float rate, uint8_t co
 // Counter 2 divides the clock by q and counter 1 its output by d, with d * q as close
 // to clock / rate as the search finds.
 BRDERROR program_cascade(BoardInfo *board, const Timer &t, float rate) {
-  if (t.paged) read_reg(board, kClockControl);
   const double hz = board->Config.ClockFrequency;
   uint32_t n = 0;
   if (!count_for(hz, rate, &n)) return set_error(5, kBadRate);
+  if (t.paged) read_reg(board, kClockControl);
   const uint16_t d = divisor_pair(n);
   const auto q = static_cast<uint16_t>(n / d);
   direct_set(board, kMode2[2], 2, q);

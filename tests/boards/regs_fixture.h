@@ -8,9 +8,12 @@
 
 namespace brdtest {
 
+/// Where the board's registers are.
+inline constexpr uint32_t kRegsBase = 0x300;
+
 class RegsTest : public SimTest {
 protected:
-  static constexpr uint32_t kBase = 0x300;
+  static constexpr uint32_t kBase = kRegsBase;
 
   void SetUp() override {
     SimTest::SetUp();
