@@ -17,8 +17,7 @@ TEST(DivisorPair, FactorsOrTheNearestSmallerNumberWithFactors) {
     uint16_t d;
   };
   const Case cases[] = {
-      {100000, 250},   {10000000, 3125}, {200000, 400}, {10000, 100},
-      {7, 3},          // 6 = 3 x 2
+      {100000, 250},   {10000000, 3125}, {200000, 400}, {10000, 100}, {7, 3}, // 6 = 3 x 2
       {65537, 256},    // prime: 65536 = 256 x 256
       {65521, 252},    // prime below 65536: 65520 = 252 x 260, never 1 x 65521
       {1428571, 1170}, // 1428570 = 1170 x 1221
@@ -68,8 +67,8 @@ TEST_F(Counter, CascadeSplitsTheDivisorOverCounters2And1) {
     uint16_t q, d; // counter 2, counter 1
   };
   const Case cases[] = {
-      {100.0f, 400, 250},  {7.0f, 1221, 1170}, // 1428571 has no pair: 1428570
-      {1.0f, 3200, 3125},  {1000.0f, 100, 100}, {1e7f, 1, 1},
+      {100.0f, 400, 250}, {7.0f, 1221, 1170}, // 1428571 has no pair: 1428570
+      {1.0f, 3200, 3125}, {1000.0f, 100, 100}, {1e7f, 1, 1},
   };
   for (const Case &c : cases) {
     board(BRD_KORMANI);
@@ -105,9 +104,19 @@ TEST_F(Counter, CascadeSetsPacerRateOnlyWhenTheAdOperationRunsAlone) {
 TEST_F(Counter, SetRateProgramsCounterZeroThenThePair) {
   board(BRD_ARGOLA);
   ASSERT_EQ(both(1000.0f), 0);
-  EXPECT_EQ(written(), (Writes{{10, 0x00}, {8, 0}, {15, 0x34}, {12, 0x10}, {12, 0x27},
-                               {8, 0}, {15, 0xB4}, {14, 100}, {14, 0}, {8, 0}, {15, 0x74},
-                               {13, 100}, {13, 0}}));
+  EXPECT_EQ(written(), (Writes{{10, 0x00},
+                               {8, 0},
+                               {15, 0x34},
+                               {12, 0x10},
+                               {12, 0x27},
+                               {8, 0},
+                               {15, 0xB4},
+                               {14, 100},
+                               {14, 0},
+                               {8, 0},
+                               {15, 0x74},
+                               {13, 100},
+                               {13, 0}}));
   EXPECT_FLOAT_EQ(pacer(), 1000.0f);
 }
 
@@ -172,7 +181,8 @@ TEST_F(Counter, KorvaCounterZeroRunsAt100KhzWithoutARateCheck) {
     EXPECT_EQ(written(), (Writes{{15, 0x34}, {12, 0x40}, {12, 0x0D}}));
     regs().clear_log();
     ASSERT_EQ(single(100.0f, 8), 0); // the pair on ClockFrequency
-    EXPECT_EQ(written(), (Writes{{15, 0xB4}, {14, 0x90}, {14, 0x01}, {15, 0x74}, {13, 250}, {13, 0}}));
+    EXPECT_EQ(written(),
+              (Writes{{15, 0xB4}, {14, 0x90}, {14, 0x01}, {15, 0x74}, {13, 250}, {13, 0}}));
     EXPECT_EQ(reads_of(10), 0u);
   }
 }
@@ -188,7 +198,8 @@ TEST_F(Counter, FendaSetsCountersOneAndTwoAloneAndFourIsThePair) {
   board(BRD_FENDA)->Config.ClockFrequency = 4000000;
   ASSERT_EQ(single(1000.0f, 1), 0);
   ASSERT_EQ(single(2000.0f, 2), 0);
-  EXPECT_EQ(written(), (Writes{{11, 0x74}, {9, 0xA0}, {9, 0x0F}, {11, 0xB4}, {10, 0xD0}, {10, 0x07}}));
+  EXPECT_EQ(written(),
+            (Writes{{11, 0x74}, {9, 0xA0}, {9, 0x0F}, {11, 0xB4}, {10, 0xD0}, {10, 0x07}}));
   EXPECT_FLOAT_EQ(pacer(), 2000.0f);
   regs().clear_log();
   ASSERT_EQ(single(100.0f, 4), 0); // 40000 = 200 x 200

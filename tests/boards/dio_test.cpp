@@ -28,7 +28,7 @@ struct Placement {
   BRDERROR code = 5;
   const char *byte_text = nullptr;
   const char *bit_text = nullptr;
-  Writes config = {}; // of configuration bytes 0xA1, 0xA2, ...; empty: not supported
+  Writes config = {};      // of configuration bytes 0xA1, 0xA2, ...; empty: not supported
   bool own_config = false; // the configuration has a test of its own
 };
 
@@ -54,21 +54,33 @@ const Placement kPlacements[] = {
      {{3, 0xA1}, {7, 0xA2}, {11, 0xA3}, {15, 0xA4}, {19, 0xA5}, {23, 0xA6}}},
     {BRD_HASKO, kSbcPorts, kSbcPorts, 3, 3, 5, kSpecified, kSpecified, {{11, 0xA1}}},
     {BRD_LUVEN, {{0, B}, {1, B + 1}}, {}, 2, -1, 5, "INVALID PORT", "INVALID PORT"},
-    {BRD_FENDA, kGroupedSix, kGroupedSix, 6, 6, 5, kNumber, "INVALID PORT",
-     {{3, 0xA1}, {7, 0xA2}}},
+    {BRD_FENDA, kGroupedSix, kGroupedSix, 6, 6, 5, kNumber, "INVALID PORT", {{3, 0xA1}, {7, 0xA2}}},
     {BRD_VORINTA, kVorinPorts, kVorinPorts, 3, 3, 5, kSpecified, kSpecified, {{15, 0xA1}}},
     {BRD_WISPDIO, {{0, B}, {5, B + 5}}, {{5, B + 5}}, 6, 6, 5, kNumber, kNumber},
-    {BRD_VORINSE, {{0, B + 4}, {2, B + 6}}, {{1, B + 5}}, 3, 3, 5, kSpecified, kSpecified,
+    {BRD_VORINSE,
+     {{0, B + 4}, {2, B + 6}},
+     {{1, B + 5}},
+     3,
+     3,
+     5,
+     kSpecified,
+     kSpecified,
      {{7, 0xA1}}},
     {BRD_KORVAB, kKorvaPorts, kKorvaPorts},
     {BRD_KORVELB, kKorvaPorts, kKorvaPorts},
     {BRD_TORNEL, {{0, B}, {2, B + 2}}, kGroupedSix, 3, 6, 14, "INVALID PORT", "INVALID PORT"},
     {BRD_ZELD, kSbcPorts, kSbcPorts, 3, 3, 5, kSpecified, kSpecified, {{11, 0xA1}}},
-    {BRD_JANTOR, {{0, B + 16}, {4, B + 20}}, {{3, B + 19}}, 5, 5, 5, kSpecified, kSpecified,
+    {BRD_JANTOR,
+     {{0, B + 16}, {4, B + 20}},
+     {{3, B + 19}},
+     5,
+     5,
+     5,
+     kSpecified,
+     kSpecified,
      {{22, 0xA1}}},
     {BRD_KORSIL, {{0, B + 5}, {3, B + 5}}, {{0, B + 5}, {3, B + 5}}},
-    {BRD_SELWIN, {{0, B}, {2, B + 2}}, {{1, B + 1}}, 3, 3, 5, kNumber, "INVALID PORT",
-     {{3, 0xA1}}},
+    {BRD_SELWIN, {{0, B}, {2, B + 2}}, {{1, B + 1}}, 3, 3, 5, kNumber, "INVALID PORT", {{3, 0xA1}}},
     {BRD_VANTIS, kSbcPorts, kSbcPorts, 3, 3, 5, kSpecified, kSpecified, {{11, 0xA1}}},
     {BRD_QUILLA,
      {{0, B + 8}, {2, B + 10}, {3, 0x78}, {4, 0x79}},
@@ -162,13 +174,13 @@ TEST_F(Dio, BitOutputStartsFromTheShadowTheReadBackOrIsACommandByte) {
     Writes bit_writes; // of the bit output
   };
   const Case cases[] = {
-      {BRD_KORMAN, 13, {{8, 1}, {13, 0x4F}}},       // shadow
-      {BRD_SELWIN, 1, {{1, 0x4F}}},                 // shadow
-      {BRD_TORNEL, 1, {{1, 0x4F}}},                 // shadow
-      {BRD_KORVA, 3, {{3, 0x4F}}},                  // shadow of port 0
+      {BRD_KORMAN, 13, {{8, 1}, {13, 0x4F}}},         // shadow
+      {BRD_SELWIN, 1, {{1, 0x4F}}},                   // shadow
+      {BRD_TORNEL, 1, {{1, 0x4F}}},                   // shadow
+      {BRD_KORVA, 3, {{3, 0x4F}}},                    // shadow of port 0
       {BRD_ARGOLA, 13, {{8, 1}, {8, 1}, {13, 0x70}}}, // what the port reads
-      {BRD_KORSIL, 5, {{5, 0x70}}},                 // what the port reads
-      {BRD_JANTOR, 17, {{22, 0x80 + 16 + 12 + 1}}}, // one bit command
+      {BRD_KORSIL, 5, {{5, 0x70}}},                   // what the port reads
+      {BRD_JANTOR, 17, {{22, 0x80 + 16 + 12 + 1}}},   // one bit command
   };
   for (const Case &c : cases) {
     SCOPED_TRACE("type " + std::to_string(c.type));

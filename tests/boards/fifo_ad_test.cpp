@@ -89,11 +89,11 @@ TEST_F(FifoAd, InputConfigurationDecidesTheChannelsAccepted) {
     bool accepted;
   };
   const Case cases[] = {
-      {0x00, 0, 16, true}, {0x00, 16, 16, false}, {0x00, 15, 15, true}, {0x00, 0, 17, false},
-      {0x20, 0, 23, true}, {0x20, 24, 0, false},  {0x20, 0, 24, false}, {0x40, 15, 24, true},
-      {0x40, 20, 0, false}, {0x40, 0, 20, false}, {0x40, 31, 16, false}, {0x60, 31, 0, true},
-      {0x60, 32, 0, false}, {0x60, 0, 32, false},
-      {0xE0, 31, 31, true}, // STS set does not matter here
+      {0x00, 0, 16, true},  {0x00, 16, 16, false}, {0x00, 15, 15, true},  {0x00, 0, 17, false},
+      {0x20, 0, 23, true},  {0x20, 24, 0, false},  {0x20, 0, 24, false},  {0x40, 15, 24, true},
+      {0x40, 20, 0, false}, {0x40, 0, 20, false},  {0x40, 31, 16, false}, {0x60, 31, 0, true},
+      {0x60, 32, 0, false}, {0x60, 0, 32, false},  {0xE0, 31, 31, true}, // STS set does not matter
+                                                                         // here
   };
   board(BRD_KORMAN);
   for (const Case &c : cases) {
@@ -216,11 +216,18 @@ TEST_F(FifoLoadCal, CurrentSequenceWritesTheKeyAndTheTrimCommand) {
   ASSERT_EQ(load(BRD_KORMAN, 0x30), 0);
   const Writes w = written();
   const Writes first_read_and_trim(w.begin() + 5, w.begin() + 17);
-  EXPECT_EQ(first_read_and_trim, (Writes{{8, 3}, {15, kKey}, {13, 100},
-                                         {14, 0xC0}, {8, 1}, // read, back to page 1
-                                         {8, 3}, {15, kKey}, {12, 0x77},
-                                         {13, 0}, {14, 0x08}, // trim DAC 0 := 0x77
-                                         {8, 3}, {15, kKey}}));
+  EXPECT_EQ(first_read_and_trim, (Writes{{8, 3},
+                                         {15, kKey},
+                                         {13, 100},
+                                         {14, 0xC0},
+                                         {8, 1}, // read, back to page 1
+                                         {8, 3},
+                                         {15, kKey},
+                                         {12, 0x77},
+                                         {13, 0},
+                                         {14, 0x08}, // trim DAC 0 := 0x77
+                                         {8, 3},
+                                         {15, kKey}}));
 }
 
 TEST_F(FifoLoadCal, OlderKormanUsesTheOlderTrimCommandWithoutTheKey) {

@@ -71,8 +71,7 @@ TEST_F(FifoDa, ScansRefuseANullCodePointer) {
   for (uint8_t type : {BRD_KORMAN, BRD_KORMANE, BRD_ARGOLA, BRD_KORMANI}) {
     board(type);
     scan_ = {};
-    expect_error(command(BRDCMD_DACONVERTSCAN, &scan_), 5,
-                 "INVALID OUTPUT CODE POINTER SPECIFIED");
+    expect_error(command(BRDCMD_DACONVERTSCAN, &scan_), 5, "INVALID OUTPUT CODE POINTER SPECIFIED");
   }
 }
 
@@ -117,8 +116,15 @@ TEST_F(FifoDa, KormaniCodeWidthFollowsRevisionAndDa16Bit) {
 TEST_F(FifoDa, KormaniSixteenBitConvertGoesThroughPage7) {
   kormani(96, true);
   ASSERT_EQ(convert(3, 0xBEEF), 0);
-  EXPECT_EQ(written(), (Writes{{8, 3}, {15, 0xA6}, {8, 7}, // width: page 7 offset 14 read
-                               {8, 3}, {15, 0xA6}, {8, 7}, {12, 0xEF}, {13, 0xBE}, {5, 0xC0}}));
+  EXPECT_EQ(written(), (Writes{{8, 3},
+                               {15, 0xA6},
+                               {8, 7}, // width: page 7 offset 14 read
+                               {8, 3},
+                               {15, 0xA6},
+                               {8, 7},
+                               {12, 0xEF},
+                               {13, 0xBE},
+                               {5, 0xC0}}));
   EXPECT_EQ(reads_of(14), 1u);
 }
 
@@ -202,8 +208,16 @@ TEST_F(FifoWaveform, BufferEntryTwelveAndSixteenBit) {
   kormani(96, true);
   regs().clear_log();
   ASSERT_EQ(command(BRDCMD_WGBUFFERSET, &entry), 0);
-  EXPECT_EQ(written(), (Writes{{8, 5}, {8, 3}, {15, 0xA6}, {8, 7}, {12, 0xBC}, {13, 0x0A},
-                               {8, 5}, {12, 0x03}, {13, 0x02}, {5, 0x50}}));
+  EXPECT_EQ(written(), (Writes{{8, 5},
+                               {8, 3},
+                               {15, 0xA6},
+                               {8, 7},
+                               {12, 0xBC},
+                               {13, 0x0A},
+                               {8, 5},
+                               {12, 0x03},
+                               {13, 0x02},
+                               {5, 0x50}}));
 }
 
 } // namespace
