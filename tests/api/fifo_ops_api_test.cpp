@@ -15,7 +15,9 @@ namespace {
 class FifoOpsApi : public ::testing::Test {
 protected:
   void SetUp() override {
-    path_ = testing::TempDir() + "fifo_ops.machine";
+    // One file per test: ctest runs the cases side by side.
+    path_ = testing::TempDir() + "fifo_ops_" +
+            testing::UnitTest::GetInstance()->current_test_info()->name() + ".machine";
     std::FILE *file = std::fopen(path_.c_str(), "w");
     ASSERT_TRUE(file);
     std::fputs("KORMAN 0x300 irq=5 ain3=1.25 ain30=-2.5 ain31=2.5 ain0=0.625 ain1=-1.25 "
