@@ -68,40 +68,34 @@ constexpr auto kFamily =
 constexpr std::array<Command, 1> kEnhanced{
     {{BRDCMD_ENHANCEDFEATURESENABLE, enhanced_features_command}}};
 
+constexpr auto kEnhancedFamily = command_table(kFamily, kEnhanced, kWaveformCommands);
+// The settings and convert of KORMANE, RUFEL and ARGOLA.
+constexpr std::array<Command, 2> kEnhancedAnalog{{
+    {BRDCMD_ADSETSETTINGS, ad_settings},
+    {BRDCMD_DACONVERT, da_convert},
+}};
+constexpr std::array<Command, 1> scan_by(Operation op) {
+  return {{{BRDCMD_DACONVERTSCAN, op}}};
+}
+
 // One table per member: the shared pieces and the member's own operations.
-constexpr auto kKormanCommands = command_table(kFamily, kAuxDioCommands,
-                                               std::array<Command, 3>{{
+constexpr auto kKormanCommands = command_table(kFamily, kAuxDioCommands, scan_by(da_scan_each),
+                                               std::array<Command, 2>{{
                                                    {BRDCMD_ADSETSETTINGS, ad_settings_korman},
                                                    {BRDCMD_DACONVERT, da_convert},
-                                                   {BRDCMD_DACONVERTSCAN, da_scan_each},
                                                }});
 constexpr auto kKormaneCommands =
-    command_table(kFamily, kEnhanced, kWaveformCommands, kAuxDioCommands,
-                  std::array<Command, 3>{{
-                      {BRDCMD_ADSETSETTINGS, ad_settings},
-                      {BRDCMD_DACONVERT, da_convert},
-                      {BRDCMD_DACONVERTSCAN, da_scan_together},
-                  }});
-constexpr auto kRufelCommands = command_table(kFamily, kEnhanced, kWaveformCommands,
-                                              std::array<Command, 3>{{
-                                                  {BRDCMD_ADSETSETTINGS, ad_settings},
-                                                  {BRDCMD_DACONVERT, da_convert},
-                                                  {BRDCMD_DACONVERTSCAN, da_scan_together},
-                                              }});
+    command_table(kEnhancedFamily, kAuxDioCommands, kEnhancedAnalog, scan_by(da_scan_together));
+constexpr auto kRufelCommands =
+    command_table(kEnhancedFamily, kEnhancedAnalog, scan_by(da_scan_together));
+constexpr auto kArgolaCommands = command_table(kEnhancedFamily, kAuxDioCommands, kEnhancedAnalog,
+                                               scan_by(da_scan_together_argola));
 constexpr auto kKormaniCommands =
-    command_table(kFamily, kEnhanced, kWaveformCommands, kAuxDioCommands,
-                  std::array<Command, 4>{{
+    command_table(kEnhancedFamily, kAuxDioCommands, scan_by(da_scan_together_kormani),
+                  std::array<Command, 3>{{
                       {BRDCMD_ADSETSETTINGS, ad_settings_kormani},
                       {BRDCMD_DACONVERT, da_convert_kormani},
-                      {BRDCMD_DACONVERTSCAN, da_scan_together_kormani},
                       {BRDCMD_DASETSETTINGS, da_settings_kormani},
-                  }});
-constexpr auto kArgolaCommands =
-    command_table(kFamily, kEnhanced, kWaveformCommands, kAuxDioCommands,
-                  std::array<Command, 3>{{
-                      {BRDCMD_ADSETSETTINGS, ad_settings},
-                      {BRDCMD_DACONVERT, da_convert},
-                      {BRDCMD_DACONVERTSCAN, da_scan_together_argola},
                   }});
 static_assert(codes_unique(kKormanCommands) && codes_unique(kKormaneCommands) &&
               codes_unique(kRufelCommands) && codes_unique(kKormaniCommands) &&
