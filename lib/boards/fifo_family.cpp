@@ -7,6 +7,7 @@
 #include "board_regs.h"
 #include "board_release.h"
 #include "modules.h"
+#include "user_int_table.h"
 
 namespace brd::fifo {
 
@@ -55,7 +56,7 @@ BRDERROR enhanced_features_command(BoardInfo *board, void *record) {
 }
 
 // Operations every member shares.
-constexpr auto kFamily = command_table(kEngineCommands);
+constexpr auto kFamily = command_table(kEngineCommands, kUserIntCommands<kFifoUserInt>);
 // Operations of the members with enhanced features.
 constexpr std::array<Command, 1> kEnhanced{
     {{BRDCMD_ENHANCEDFEATURESENABLE, enhanced_features_command}}};

@@ -2,6 +2,7 @@
 #include "board_init.h"
 #include "board_release.h"
 #include "modules.h"
+#include "user_int_table.h"
 
 namespace brd {
 namespace {
@@ -11,6 +12,8 @@ bool detect(BoardInfo *board) {
   return probe(board, {4, 7, 4, 0x07, 7});
 }
 
+constexpr auto kCommands = command_table(kEngineCommands, kSetFunctionCommand<kHaskoSetFunction>);
+
 } // namespace
 
 constexpr BoardModule kHasko{.base_low = 0x240,
@@ -19,6 +22,6 @@ constexpr BoardModule kHasko{.base_low = 0x240,
                              .clock_hz = 4000000,
                              .detect = detect,
                              .release = full_release,
-                             .commands = kEngineCommands};
+                             .commands = kCommands};
 
 } // namespace brd

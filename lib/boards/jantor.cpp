@@ -2,6 +2,7 @@
 #include "board_init.h"
 #include "board_release.h"
 #include "modules.h"
+#include "user_int_table.h"
 
 namespace brd {
 namespace {
@@ -12,12 +13,14 @@ bool detect(BoardInfo *board) {
 
 } // namespace
 
+constexpr auto kCommands = command_table(kEngineCommands, kUserIntCommands<kJantorUserInt>);
+
 constexpr BoardModule kJantor{.base_low = 0x10,
                               .base_high = 0x900,
                               .irq = {levels(4, 7)},
                               .clock_hz = 10000000,
                               .detect = detect,
                               .release = full_release,
-                              .commands = kEngineCommands};
+                              .commands = kCommands};
 
 } // namespace brd

@@ -2,6 +2,7 @@
 #include "board_init.h"
 #include "board_release.h"
 #include "modules.h"
+#include "user_int_table.h"
 
 namespace brd {
 namespace {
@@ -12,6 +13,8 @@ bool detect(BoardInfo *board) {
 
 } // namespace
 
+constexpr auto kCommands = command_table(kEngineCommands, kUserIntCommands<kKorsilUserInt>);
+
 constexpr BoardModule kKorsil{.base_low = 0x001,
                               .base_high = 0x7E0,
                               .irq = {levels(3, 15) & ~level(8) & ~level(13)},
@@ -19,6 +22,6 @@ constexpr BoardModule kKorsil{.base_low = 0x001,
                               .clock_hz = 10000000,
                               .detect = detect,
                               .release = full_release,
-                              .commands = kEngineCommands};
+                              .commands = kCommands};
 
 } // namespace brd

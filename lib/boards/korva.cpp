@@ -6,6 +6,7 @@
 #include "board_regs.h"
 #include "board_release.h"
 #include "modules.h"
+#include "user_int_table.h"
 
 namespace brd {
 namespace {
@@ -41,6 +42,9 @@ bool korvab_detect(BoardInfo *board) {
 
 constexpr HookSet kKorvabHooks = {};
 
+constexpr auto kKorvaCommands = command_table(kEngineCommands, kSetFunctionCommand<>);
+constexpr auto kKorvabCommands = command_table(kEngineCommands, kUserIntCommands<kKorvabUserInt>);
+
 void korva_defaults(BoardInfo *board) {
   if (board->Config.BoardType == BRD_KORVAB) {
     install_hooks(board, kKorvabHooks);
@@ -58,7 +62,7 @@ constexpr BoardModule kKorva{.base_low = 0x220,
                              .detect = korva_detect,
                              .defaults = korva_defaults,
                              .release = full_release,
-                             .commands = kEngineCommands};
+                             .commands = kKorvaCommands};
 
 constexpr BoardModule kKorvab{.base_low = 0x220,
                               .base_high = 0x3E0,
@@ -67,6 +71,6 @@ constexpr BoardModule kKorvab{.base_low = 0x220,
                               .detect = korvab_detect,
                               .hooks = kKorvabHooks,
                               .release = full_release,
-                              .commands = kEngineCommands};
+                              .commands = kKorvabCommands};
 
 } // namespace brd

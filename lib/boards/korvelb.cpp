@@ -6,6 +6,7 @@
 #include "board_release.h"
 #include "fifo_family.h"
 #include "modules.h"
+#include "user_int_table.h"
 
 namespace brd::korvelb {
 
@@ -30,6 +31,8 @@ void defaults(BoardInfo *board) {
 
 namespace brd {
 
+constexpr auto kCommands = command_table(kEngineCommands, kUserIntCommands<kKorvelbUserInt>);
+
 constexpr BoardModule kKorvelb{.base_low = 0x220,
                                .base_high = 0x400,
                                .irq = {levels(3, 15) & ~level(8) & ~level(13)},
@@ -37,6 +40,6 @@ constexpr BoardModule kKorvelb{.base_low = 0x220,
                                .detect = korvelb::detect,
                                .defaults = korvelb::defaults,
                                .release = full_release,
-                               .commands = kEngineCommands};
+                               .commands = kCommands};
 
 } // namespace brd

@@ -3,7 +3,9 @@
 #include "frame/registry.h"
 #include "modules.h"
 #include "sbc.h"
+#include "sbc_int.h"
 #include "two_timer_watchdog.h"
+#include "user_int_table.h"
 
 namespace brd {
 namespace {
@@ -20,6 +22,8 @@ BRDERROR release(uint16_t handle) {
   return 0;
 }
 
+constexpr auto kCommands = command_table(kEngineCommands, kUserIntCommands<kSbcUserInt>);
+
 } // namespace
 
 constexpr BoardModule kQuilla{.base_low = 0x80,
@@ -28,8 +32,9 @@ constexpr BoardModule kQuilla{.base_low = 0x80,
                               .base_text = kBaseTextBrief,
                               .irq_text = kIntLevelTextBrief,
                               .detect = sbc::detect<kQuillaInit>,
+                              .hooks = sbc::kHooks,
                               .defaults = sbc::defaults<kQuillaInit>,
                               .release = release,
-                              .commands = kEngineCommands};
+                              .commands = kCommands};
 
 } // namespace brd

@@ -3,6 +3,8 @@
 #include "board_release.h"
 #include "modules.h"
 #include "sbc.h"
+#include "sbc_int.h"
+#include "user_int_table.h"
 
 namespace brd {
 namespace {
@@ -16,6 +18,8 @@ constexpr sbc::Variant kVantisInit{.pause_after_strobe = true,
                                    .enhanced_on = true,
                                    .page = sbc::PageAtInit::ControlLast};
 
+constexpr auto kCommands = command_table(kEngineCommands, kUserIntCommands<kSbcUserInt>);
+
 } // namespace
 
 constexpr BoardModule kZeld{.base_low = 0x10,
@@ -24,9 +28,10 @@ constexpr BoardModule kZeld{.base_low = 0x10,
                             .base_text = kBaseTextBrief,
                             .irq_text = kIntLevelTextBrief,
                             .detect = sbc::detect<kZeldInit>,
+                            .hooks = sbc::kHooks,
                             .defaults = sbc::defaults<kZeldInit>,
                             .release = full_release,
-                            .commands = kEngineCommands};
+                            .commands = kCommands};
 
 constexpr BoardModule kVantis{.base_low = 0x10,
                               .base_high = 0x400,
@@ -34,8 +39,9 @@ constexpr BoardModule kVantis{.base_low = 0x10,
                               .base_text = kBaseTextBrief,
                               .irq_text = kIntLevelTextBrief,
                               .detect = sbc::detect<kVantisInit>,
+                              .hooks = sbc::kHooks,
                               .defaults = sbc::defaults<kVantisInit>,
                               .release = sbc::release_with_offset1_off,
-                              .commands = kEngineCommands};
+                              .commands = kCommands};
 
 } // namespace brd
