@@ -55,13 +55,13 @@ BRDERROR enhanced_features_command(BoardInfo *board, void *record) {
   return enhanced_features(board, *static_cast<const uint32_t *>(record) != 0);
 }
 
-// Operations every member shares.
+// The family's operations plug in here: one that every member shares goes into kFamily,
+// one of the enhanced members into kEnhanced, a member's own into that member's table
+// below (as another command_table piece). Hooks go into member().
 constexpr auto kFamily = command_table(kEngineCommands, kUserIntCommands<kFifoUserInt>);
-// Operations of the members with enhanced features.
 constexpr std::array<Command, 1> kEnhanced{
     {{BRDCMD_ENHANCEDFEATURESENABLE, enhanced_features_command}}};
 
-// One table per member: the shared pieces and the member's own operations.
 constexpr auto kKormanCommands = command_table(kFamily);
 constexpr auto kKormaneCommands = command_table(kFamily, kEnhanced);
 constexpr auto kRufelCommands = command_table(kFamily, kEnhanced);

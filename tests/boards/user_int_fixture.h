@@ -3,7 +3,6 @@
 // file and user interrupts are started on it as the dispatcher would.
 #pragma once
 
-#include "boards/board_routers.h"
 #include "frame/routers.h"
 #include "hw/driver_fixture.h"
 #include "hw/service/service.h"
@@ -20,7 +19,6 @@ public:
 protected:
   void SetUp() override {
     DriverTest::SetUp();
-    brd::install_board_routers();
     open();
     arms().clear();
   }

@@ -1,7 +1,6 @@
 // user_int_set_test.cpp - the set-function routine of every board type through the
 // exports and the dispatcher: which IntOperation each variant writes, which running
 // type refuses a clear, the NEDRAHEX texts, and the loops of the all-types exports.
-#include "boards/board_routers.h"
 #include "frame/errors.h"
 #include "frame/registry.h"
 #include "hw/driver_context.h"
@@ -22,7 +21,6 @@ class SetFunction : public ::testing::Test {
 protected:
   void SetUp() override {
     brd::clear_registry();
-    brd::install_board_routers();
     board_ = brd::board_info(kHandle);
     context_.Lock = &lock_;
   }
