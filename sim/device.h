@@ -17,6 +17,12 @@ public:
   virtual uint32_t read(uint32_t offset, Width width) = 0;
   /// Value written at `offset` from the device's base.
   virtual void write(uint32_t offset, Width width, uint32_t value) = 0;
+  /// A run of `count` 16-bit reads at one offset (a FIFO's data register), the bus time
+  /// of the whole run having passed already. A device may answer the run at once.
+  virtual void read_run(uint32_t offset, uint16_t *buffer, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i)
+      buffer[i] = static_cast<uint16_t>(read(offset, Width::W16));
+  }
 
   /// No deadline: the device raises no interrupt line on its own.
   static constexpr uint64_t kNever = UINT64_MAX;

@@ -34,7 +34,8 @@ public:
   void out16(uint32_t port, uint16_t v) { access_write(port, Width::W16, v); }
   void out32(uint32_t port, uint32_t v) { access_write(port, Width::W32, v); }
 
-  /// One access of `width` per value; the port never advances.
+  /// One access of `width` per value; the port never advances. An untraced run of
+  /// reads is handed to the device whole (Device::read_run), with its bus time.
   void ins16(uint32_t port, uint16_t *buffer, uint32_t count);
   void outs16(uint32_t port, const uint16_t *buffer, uint32_t count);
 

@@ -10,6 +10,10 @@ void IrqLine::raise() {
   if (owner_) owner_->rising(number_);
 }
 
+void IrqLine::reschedule() {
+  if (owner_) owner_->rising(number_);
+}
+
 void IrqLine::lower() {
   level_.store(false, std::memory_order_release);
 }

@@ -18,6 +18,9 @@ public:
   void raise();
   void lower();
   void set(bool level) { level ? raise() : lower(); }
+  /// Tells the listener, without an edge, that the device driving the line now expects
+  /// to raise it at another time (the platform then asks the machine for its deadlines).
+  void reschedule();
 
   bool asserted() const { return level_.load(std::memory_order_acquire); }
   /// Rising edges so far.
@@ -37,8 +40,8 @@ private:
 class IrqController {
 public:
   static constexpr int kLines = 32;
-  /// Called on a rising edge, with the controller's lock held: it must only note the
-  /// edge and wake a thread, never touch a device or a line.
+  /// Called on a rising edge (and on a reschedule), with the controller's lock held: it
+  /// must only note it and wake a thread, never touch a device or a line.
   using Listener = void (*)(void *context, int line);
 
   IrqController();

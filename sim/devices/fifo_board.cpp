@@ -151,6 +151,20 @@ uint32_t FifoBoard::read(uint32_t offset, Width width) {
   return value;
 }
 
+void FifoBoard::read_run(uint32_t offset, uint16_t *buffer, uint32_t count) {
+  if (offset != kData) {
+    Device::read_run(offset, buffer, count);
+    return;
+  }
+  std::lock_guard lock(mutex_);
+  advance_to(clock_.now_ns());
+  for (uint32_t i = 0; i < count; ++i) {
+    buffer[i] = next_word();
+    record({false, Width::W16, kData, page_, buffer[i], Fault::None});
+  }
+  update_irq();
+}
+
 void FifoBoard::write(uint32_t offset, Width width, uint32_t value) {
   std::lock_guard lock(mutex_);
   advance_to(clock_.now_ns());
@@ -241,6 +255,7 @@ void FifoBoard::write_locked(uint32_t offset, Width width, uint32_t value, Fault
     uint8_t old = int_enable_;
     int_enable_ = v;
     resync_sources(old, control_, now);
+    reschedule();
     return;
   }
   case kControl: {
@@ -248,6 +263,7 @@ void FifoBoard::write_locked(uint32_t offset, Width width, uint32_t value, Fault
     uint8_t old = control_;
     control_ = v;
     resync_sources(int_enable_, old, now);
+    reschedule();
     return;
   }
   case kAnalog:
@@ -324,6 +340,7 @@ void FifoBoard::write_paged(uint32_t offset, uint8_t v, Fault &fault) {
   case kPageCounters:
     timer_.write(reg, v, now);
     next_trigger_.reset(); // the pacer may have new counts
+    reschedule();
     return;
   case kPageDio:
     if (reg < static_cast<uint32_t>(traits().ports)) {
@@ -380,7 +397,7 @@ void FifoBoard::write_paged(uint32_t offset, uint8_t v, Fault &fault) {
 }
 
 void FifoBoard::record(const Access &access) {
-  if (log_.size() < kLogLimit) log_.push_back(access);
+  if (logging_ && log_.size() < kLogLimit) log_.push_back(access);
 }
 
 // --- digital I/O, EEPROM, trim DACs, calibration controller ------------------------------

@@ -114,6 +114,8 @@ public:
 
   uint32_t read(uint32_t offset, Width width) override;
   void write(uint32_t offset, Width width, uint32_t value) override;
+  /// A run of FIFO reads under one lock (each word logged as its own read).
+  void read_run(uint32_t offset, uint16_t *buffer, uint32_t count) override;
   /// Power-on state. Inputs, jumpers and the EEPROM stay; trim DACs reload from EEPROM 0-7.
   void reset();
   /// Brings conversions, triggers, busy bits and the interrupt line up to the clock
@@ -196,6 +198,9 @@ public:
   std::vector<Access> log() const;
   std::vector<Access> faults() const;
   void clear_log();
+  /// Stops (or resumes) keeping the log; faults are still counted in it while on.
+  /// Benchmarks turn it off: a log growing by every FIFO word costs its copies.
+  void keep_log(bool on);
   static constexpr size_t kLogLimit = size_t{1} << 20;
 
   /// One conversion as the converter made it. Conversions that a trigger would have
@@ -282,6 +287,8 @@ private:
   uint64_t ad_deadline();
   uint8_t pending_requests() const;
   void update_irq();
+  /// A register write moved the deadlines: whoever waits for them hears of it.
+  void reschedule();
 
   // Analog side (fifo_board_analog.cpp).
   void start_conversion(uint64_t now);
@@ -375,6 +382,7 @@ private:
   std::vector<DaUpdate> da_updates_;
   std::array<bool, 6> stuck_{};
   std::vector<Access> log_;
+  bool logging_ = true;
 };
 
 } // namespace sim

@@ -116,6 +116,11 @@ void FifoBoard::clear_log() {
   log_.clear();
 }
 
+void FifoBoard::keep_log(bool on) {
+  std::lock_guard lock(mutex_);
+  logging_ = on;
+}
+
 bool FifoBoard::enhanced() const {
   std::lock_guard lock(mutex_);
   return enhanced_;

@@ -99,6 +99,10 @@ uint8_t FifoBoard::pending_requests() const {
   return bits;
 }
 
+void FifoBoard::reschedule() {
+  if (irq_ && (int_enable_ & (kIntAd | kIntCounter0))) irq_->reschedule();
+}
+
 void FifoBoard::update_irq() {
   bool level = pending_requests() != 0;
   if (level == line_) return; // the line only hears of changes

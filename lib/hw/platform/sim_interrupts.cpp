@@ -118,8 +118,9 @@ std::chrono::steady_clock::time_point SimInterrupts::next_wake() {
   sim::Clock &clock = machine_.clock();
   uint64_t next = machine_.next_event_ns();
   uint64_t at = clock.now_ns();
-  auto nap = std::chrono::nanoseconds(next > at ? next - at : 0);
-  return now + std::min<std::chrono::nanoseconds>(nap, kLongestNap);
+  uint64_t longest = std::chrono::nanoseconds(kLongestNap).count();
+  uint64_t nap = next > at ? std::min(next - at, longest) : 0; // kNever: the longest
+  return now + std::chrono::nanoseconds(nap);
 }
 
 // On virtual time the clock's owner syncs the devices (a virtual sleep walks their
