@@ -10,8 +10,7 @@ Clock::Clock(Mode mode) : mode_(mode), origin_(std::chrono::steady_clock::now())
 uint64_t Clock::now_ns() const {
   if (mode_ == Mode::Virtual) return virtual_ns_.load(std::memory_order_relaxed);
   auto elapsed = std::chrono::steady_clock::now() - origin_;
-  return static_cast<uint64_t>(
-      std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count());
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count());
 }
 
 void Clock::sleep_ms(uint32_t ms) {

@@ -6,8 +6,7 @@ namespace sim {
 IoSpace::IoSpace(Clock &clock) : clock_(clock), slots_(kPortCount) {}
 
 void IoSpace::attach(Device &device, uint32_t base, uint32_t length) {
-  for (uint32_t p = base; p < base + length && p < kPortCount; ++p)
-    slots_[p] = {&device, base};
+  for (uint32_t p = base; p < base + length && p < kPortCount; ++p) slots_[p] = {&device, base};
 }
 
 void IoSpace::detach(Device &device) {
@@ -17,12 +16,9 @@ void IoSpace::detach(Device &device) {
 
 uint32_t IoSpace::floating(Width width) {
   switch (width) {
-  case Width::W8:
-    return 0xFF;
-  case Width::W16:
-    return 0xFFFF;
-  default:
-    return 0xFFFFFFFFu;
+  case Width::W8: return 0xFF;
+  case Width::W16: return 0xFFFF;
+  default: return 0xFFFFFFFFu;
   }
 }
 
@@ -59,8 +55,7 @@ void IoSpace::ins16(uint32_t port, uint16_t *buffer, uint32_t count) {
 }
 
 void IoSpace::outs16(uint32_t port, const uint16_t *buffer, uint32_t count) {
-  for (uint32_t i = 0; i < count; ++i)
-    access_write(port, Width::W16, buffer[i], true);
+  for (uint32_t i = 0; i < count; ++i) access_write(port, Width::W16, buffer[i], true);
 }
 
 } // namespace sim
