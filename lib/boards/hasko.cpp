@@ -1,6 +1,8 @@
 // hasko.cpp - the HASKO module (8): initialisation, detection and release.
 #include "board_init.h"
 #include "board_release.h"
+#include "counter_8254.h"
+#include "dio_ports.h"
 #include "modules.h"
 
 namespace brd {
@@ -13,12 +15,14 @@ bool detect(BoardInfo *board) {
 
 } // namespace
 
+constexpr auto kHaskoCommands = command_table(kEngineCommands, dio::kCommands, i8254::kCommands);
+
 constexpr BoardModule kHasko{.base_low = 0x240,
                              .base_high = 0x3C0,
                              .irq = {levels(2, 7)},
                              .clock_hz = 4000000,
                              .detect = detect,
                              .release = full_release,
-                             .commands = kEngineCommands};
+                             .commands = kHaskoCommands};
 
 } // namespace brd

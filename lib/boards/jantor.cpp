@@ -1,6 +1,7 @@
 // jantor.cpp - the JANTOR module (20): initialisation, detection and release.
 #include "board_init.h"
 #include "board_release.h"
+#include "dio_ports.h"
 #include "modules.h"
 
 namespace brd {
@@ -12,12 +13,14 @@ bool detect(BoardInfo *board) {
 
 } // namespace
 
+constexpr auto kJantorCommands = command_table(kEngineCommands, dio::kCommands);
+
 constexpr BoardModule kJantor{.base_low = 0x10,
                               .base_high = 0x900,
                               .irq = {levels(4, 7)},
                               .clock_hz = 10000000,
                               .detect = detect,
                               .release = full_release,
-                              .commands = kEngineCommands};
+                              .commands = kJantorCommands};
 
 } // namespace brd

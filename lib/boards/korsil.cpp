@@ -1,6 +1,7 @@
 // korsil.cpp - the KORSIL / KORSILB module (22): initialisation, detection and release.
 #include "board_init.h"
 #include "board_release.h"
+#include "dio_ports.h"
 #include "modules.h"
 
 namespace brd {
@@ -12,6 +13,9 @@ bool detect(BoardInfo *board) {
 
 } // namespace
 
+constexpr auto kKorsilCommands =
+    command_table(kEngineCommands, dio::kCommands, dio::kRelayCommands);
+
 constexpr BoardModule kKorsil{.base_low = 0x001,
                               .base_high = 0x7E0,
                               .irq = {levels(3, 15) & ~level(8) & ~level(13)},
@@ -19,6 +23,6 @@ constexpr BoardModule kKorsil{.base_low = 0x001,
                               .clock_hz = 10000000,
                               .detect = detect,
                               .release = full_release,
-                              .commands = kEngineCommands};
+                              .commands = kKorsilCommands};
 
 } // namespace brd

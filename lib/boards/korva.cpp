@@ -1,6 +1,8 @@
 // korva.cpp - the KORVA (4) and KORVAB (15) modules: a KORVA initialisation that finds
 // a KORVAB makes the board a KORVAB; limits, detections and release.
 #include "korva.h"
+#include "counter_8254.h"
+#include "dio_ports.h"
 
 #include "board_init.h"
 #include "board_regs.h"
@@ -52,13 +54,15 @@ void korva_defaults(BoardInfo *board) {
 
 } // namespace
 
+constexpr auto kKorvaCommands = command_table(kEngineCommands, dio::kCommands, i8254::kCommands);
+
 constexpr BoardModule kKorva{.base_low = 0x220,
                              .base_high = 0x3E0,
                              .irq = {levels(2, 7)},
                              .detect = korva_detect,
                              .defaults = korva_defaults,
                              .release = full_release,
-                             .commands = kEngineCommands};
+                             .commands = kKorvaCommands};
 
 constexpr BoardModule kKorvab{.base_low = 0x220,
                               .base_high = 0x3E0,
@@ -67,6 +71,6 @@ constexpr BoardModule kKorvab{.base_low = 0x220,
                               .detect = korvab_detect,
                               .hooks = kKorvabHooks,
                               .release = full_release,
-                              .commands = kEngineCommands};
+                              .commands = kKorvaCommands};
 
 } // namespace brd

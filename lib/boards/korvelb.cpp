@@ -1,6 +1,8 @@
 // korvelb.cpp - the KORVELB module (16): initialisation with its range table chosen by
 // FPGA revision, detection and release.
 #include "korvelb.h"
+#include "counter_8254.h"
+#include "dio_ports.h"
 
 #include "board_init.h"
 #include "board_release.h"
@@ -30,6 +32,8 @@ void defaults(BoardInfo *board) {
 
 namespace brd {
 
+constexpr auto kKorvelbCommands = command_table(kEngineCommands, dio::kCommands, i8254::kCommands);
+
 constexpr BoardModule kKorvelb{.base_low = 0x220,
                                .base_high = 0x400,
                                .irq = {levels(3, 15) & ~level(8) & ~level(13)},
@@ -37,6 +41,6 @@ constexpr BoardModule kKorvelb{.base_low = 0x220,
                                .detect = korvelb::detect,
                                .defaults = korvelb::defaults,
                                .release = full_release,
-                               .commands = kEngineCommands};
+                               .commands = kKorvelbCommands};
 
 } // namespace brd

@@ -1,5 +1,6 @@
 // quilla.cpp - the QUILLA single-board computer (35): initialisation and release.
 #include "board_regs.h"
+#include "dio_ports.h"
 #include "frame/registry.h"
 #include "modules.h"
 #include "sbc.h"
@@ -22,6 +23,8 @@ BRDERROR release(uint16_t handle) {
 
 } // namespace
 
+constexpr auto kQuillaCommands = command_table(kEngineCommands, dio::kCommands);
+
 constexpr BoardModule kQuilla{.base_low = 0x80,
                               .base_high = 0x400,
                               .irq = {levels(3, 11)},
@@ -30,6 +33,6 @@ constexpr BoardModule kQuilla{.base_low = 0x80,
                               .detect = sbc::detect<kQuillaInit>,
                               .defaults = sbc::defaults<kQuillaInit>,
                               .release = release,
-                              .commands = kEngineCommands};
+                              .commands = kQuillaCommands};
 
 } // namespace brd

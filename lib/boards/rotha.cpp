@@ -1,13 +1,16 @@
 // rotha.cpp - the ROTHA module (6): two interrupt levels; initialisation and release.
 #include "board_release.h"
+#include "dio_ports.h"
 #include "modules.h"
 
 namespace brd {
+
+constexpr auto kRothaCommands = command_table(kEngineCommands, dio::kCommands);
 
 constexpr BoardModule kRotha{.base_low = 0x220,
                              .base_high = 0x3E0,
                              .irq = {level(0) | levels(2, 7), 2},
                              .release = full_release_int_inactive,
-                             .commands = kEngineCommands};
+                             .commands = kRothaCommands};
 
 } // namespace brd

@@ -1,6 +1,7 @@
 // vantis_zeld.cpp - the VANTIS (28) and ZELD (19) single-board computers: their
 // initialisation limits, presence test and release.
 #include "board_release.h"
+#include "dio_ports.h"
 #include "modules.h"
 #include "sbc.h"
 
@@ -18,6 +19,8 @@ constexpr sbc::Variant kVantisInit{.pause_after_strobe = true,
 
 } // namespace
 
+constexpr auto kSbcCommands = command_table(kEngineCommands, dio::kCommands);
+
 constexpr BoardModule kZeld{.base_low = 0x10,
                             .base_high = 0x400,
                             .irq = {levels(3, 11)},
@@ -26,7 +29,7 @@ constexpr BoardModule kZeld{.base_low = 0x10,
                             .detect = sbc::detect<kZeldInit>,
                             .defaults = sbc::defaults<kZeldInit>,
                             .release = full_release,
-                            .commands = kEngineCommands};
+                            .commands = kSbcCommands};
 
 constexpr BoardModule kVantis{.base_low = 0x10,
                               .base_high = 0x400,
@@ -36,6 +39,6 @@ constexpr BoardModule kVantis{.base_low = 0x10,
                               .detect = sbc::detect<kVantisInit>,
                               .defaults = sbc::defaults<kVantisInit>,
                               .release = sbc::release_with_offset1_off,
-                              .commands = kEngineCommands};
+                              .commands = kSbcCommands};
 
 } // namespace brd
