@@ -1,6 +1,5 @@
 // fifo_ad_bench.cpp - one polled A/D sample and one 32-channel scan of a KORMAN on the
 // simulated machine, through the exports: time per call and port accesses per call.
-#include "boards/board_routers.h"
 #include "frame/registry.h"
 #include "frame/routers.h"
 #include "hw/driver.h"
@@ -23,7 +22,6 @@ struct Setup {
       board->set_input(c, sim::Signal::constant(0.1 * c - 1.5));
     brd::install_platform(std::make_unique<brd::SimPlatform>(std::move(m)));
     brd::clear_registry();
-    brd::install_board_routers();
     brd::DriverOpen();
     BRDINITPARAMS params;
     std::memset(&params, 0, sizeof params);
