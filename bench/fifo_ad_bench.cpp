@@ -23,7 +23,6 @@ struct Setup {
       board->set_input(c, sim::Signal::constant(0.1 * c - 1.5));
     brd::install_platform(std::make_unique<brd::SimPlatform>(std::move(m)));
     brd::clear_registry();
-    brd::install_board_routers();
     brd::DriverOpen();
     BRDINITPARAMS params;
     std::memset(&params, 0, sizeof params);

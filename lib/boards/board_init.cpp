@@ -3,6 +3,7 @@
 #include "board_init.h"
 
 #include "board_regs.h"
+#include "board_release.h"
 #include "frame/errors.h"
 #include "frame/registry.h"
 #include "hw/driver.h"
@@ -57,7 +58,7 @@ void install_hooks(BoardInfo *board, const HookSet &hooks) {
   board->IntEnableHook = hooks.enable;
   board->IntDisableHook = hooks.disable;
   board->OverflowCheckHook = hooks.overflow;
-  board->ChannelHook = hooks.channel;
+  board->ChannelHook = reinterpret_cast<void *>(hooks.channel);
   board->LowChannel = kNoChannel;
   board->HighChannel = kNoChannel;
 }
@@ -90,7 +91,13 @@ BRDERROR init_board(const BoardModule &module, BRDINITPARAMS *params) {
   std::memcpy(&board->Config, params, sizeof board->Config);
   share_int_level(module.irq, board->Config);
 
-  if (BRDERROR error = IsaRegister(board)) return error;
+  if (BRDERROR error = IsaRegister(board)) {
+    // A registration that failed part-way leaves its context; the slot is about to be
+    // freed, so nothing could release it later.
+    LastErrorKept kept;
+    BoardRelease(board);
+    return error;
+  }
   if (module.detect && !module.detect(board)) {
     module.release(slot);
     return set_error(1, "HARDWARE FAILURE");

@@ -8,10 +8,23 @@
 #include "hw/driver.h"
 #include "hw/int_engine.h"
 
+#include <cstring>
+
 namespace brd {
+
+LastErrorKept::LastErrorKept() : code_(last_error_code()) {
+  std::strncpy(text_, last_error_text(), sizeof text_ - 1);
+}
+
+LastErrorKept::~LastErrorKept() {
+  if (last_error_code() != code_ || std::strcmp(last_error_text(), text_) != 0)
+    set_error(code_, text_);
+}
+
 namespace {
 
 void stop_running_operations(BoardInfo *board) {
+  LastErrorKept kept; // the stops' results are not the release's
   const uint32_t running = board->ActiveInts;
   for (int i = 0; i < kIntTypes; ++i) {
     uint32_t bit = 1u << i;

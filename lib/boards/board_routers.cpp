@@ -32,9 +32,4 @@ std::span<const BoardRoute> board_routes() {
   return kRoutes;
 }
 
-void install_board_routers() {
-  for (const BoardRoute &route : kRoutes)
-    set_router(route.type, route.router);
-}
-
 } // namespace brd

@@ -1,8 +1,5 @@
-// board_routers.h - the routers of the generic-API board modules, for the router table.
-//
-// The built-in router table takes every entry of board_routes() as a routed type:
-//   for (const BoardRoute &route : board_routes())
-//     table[route.type] = {RouterKind::Routed, route.router};
+// board_routers.h - the routers of the generic-API board modules; the router table
+// takes them at start-up.
 #pragma once
 
 #include "frame/routers.h"
@@ -19,8 +16,5 @@ struct BoardRoute {
 
 /// One entry per board type with a module here (constant data, usable at start-up).
 std::span<const BoardRoute> board_routes();
-
-/// Installs every board_routes() entry with set_router.
-void install_board_routers();
 
 } // namespace brd

@@ -3,10 +3,12 @@
 #include "counter_8254.h"
 #include "dio_ports.h"
 #include "modules.h"
+#include "user_int_table.h"
 
 namespace brd {
 
-constexpr auto kFendaCommands = command_table(kEngineCommands, dio::kCommands, i8254::kCommands);
+constexpr auto kFendaCommands = command_table(kEngineCommands, dio::kCommands, i8254::kCommands,
+                                              kUserIntCommands<kFendaUserInt>);
 
 constexpr BoardModule kFenda{.base_low = 0x220,
                              .base_high = 0x3E0,

@@ -13,6 +13,7 @@
 #include "fifo_dio.h"
 #include "fifo_waveform.h"
 #include "modules.h"
+#include "user_int_table.h"
 
 namespace brd::fifo {
 
@@ -61,9 +62,11 @@ BRDERROR enhanced_features_command(BoardInfo *board, void *record) {
   return enhanced_features(board, *static_cast<const uint32_t *>(record) != 0);
 }
 
+// A member's operations: the shared pieces below plus its own (one more command_table
+// piece); hooks go into member().
 // Operations every member shares.
-constexpr auto kFamily =
-    command_table(kEngineCommands, kAdCommands, dio::kCommands, i8254::kCommands);
+constexpr auto kFamily = command_table(kEngineCommands, kAdCommands, dio::kCommands,
+                                       i8254::kCommands, kUserIntCommands<kFifoUserInt>);
 // Operations of the members with enhanced features.
 constexpr std::array<Command, 1> kEnhanced{
     {{BRDCMD_ENHANCEDFEATURESENABLE, enhanced_features_command}}};

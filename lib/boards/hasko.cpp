@@ -4,6 +4,7 @@
 #include "counter_8254.h"
 #include "dio_ports.h"
 #include "modules.h"
+#include "user_int_table.h"
 
 namespace brd {
 namespace {
@@ -15,7 +16,8 @@ bool detect(BoardInfo *board) {
 
 } // namespace
 
-constexpr auto kHaskoCommands = command_table(kEngineCommands, dio::kCommands, i8254::kCommands);
+constexpr auto kHaskoCommands = command_table(kEngineCommands, dio::kCommands, i8254::kCommands,
+                                              kSetFunctionCommand<kHaskoSetFunction>);
 
 constexpr BoardModule kHasko{.base_low = 0x240,
                              .base_high = 0x3C0,

@@ -3,6 +3,7 @@
 #include "board_release.h"
 #include "dio_ports.h"
 #include "modules.h"
+#include "user_int_table.h"
 
 namespace brd {
 namespace {
@@ -13,7 +14,8 @@ bool detect(BoardInfo *board) {
 
 } // namespace
 
-constexpr auto kJantorCommands = command_table(kEngineCommands, dio::kCommands);
+constexpr auto kJantorCommands =
+    command_table(kEngineCommands, dio::kCommands, kUserIntCommands<kJantorUserInt>);
 
 constexpr BoardModule kJantor{.base_low = 0x10,
                               .base_high = 0x900,

@@ -3,6 +3,7 @@
 #include "board_release.h"
 #include "dio_ports.h"
 #include "modules.h"
+#include "user_int_table.h"
 
 namespace brd {
 namespace {
@@ -13,8 +14,8 @@ bool detect(BoardInfo *board) {
 
 } // namespace
 
-constexpr auto kKorsilCommands =
-    command_table(kEngineCommands, dio::kCommands, dio::kRelayCommands);
+constexpr auto kKorsilCommands = command_table(kEngineCommands, dio::kCommands, dio::kRelayCommands,
+                                               kUserIntCommands<kKorsilUserInt>);
 
 constexpr BoardModule kKorsil{.base_low = 0x001,
                               .base_high = 0x7E0,

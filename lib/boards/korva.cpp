@@ -8,6 +8,7 @@
 #include "board_regs.h"
 #include "board_release.h"
 #include "modules.h"
+#include "user_int_table.h"
 
 namespace brd {
 namespace {
@@ -43,6 +44,11 @@ bool korvab_detect(BoardInfo *board) {
 
 constexpr HookSet kKorvabHooks = {};
 
+constexpr auto kKorvaCommands =
+    command_table(kEngineCommands, dio::kCommands, i8254::kCommands, kSetFunctionCommand<>);
+constexpr auto kKorvabCommands = command_table(kEngineCommands, dio::kCommands, i8254::kCommands,
+                                               kUserIntCommands<kKorvabUserInt>);
+
 void korva_defaults(BoardInfo *board) {
   if (board->Config.BoardType == BRD_KORVAB) {
     install_hooks(board, kKorvabHooks);
@@ -53,8 +59,6 @@ void korva_defaults(BoardInfo *board) {
 }
 
 } // namespace
-
-constexpr auto kKorvaCommands = command_table(kEngineCommands, dio::kCommands, i8254::kCommands);
 
 constexpr BoardModule kKorva{.base_low = 0x220,
                              .base_high = 0x3E0,
@@ -71,6 +75,6 @@ constexpr BoardModule kKorvab{.base_low = 0x220,
                               .detect = korvab_detect,
                               .hooks = kKorvabHooks,
                               .release = full_release,
-                              .commands = kKorvaCommands};
+                              .commands = kKorvabCommands};
 
 } // namespace brd

@@ -8,6 +8,7 @@
 #include "board_release.h"
 #include "fifo_family.h"
 #include "modules.h"
+#include "user_int_table.h"
 
 namespace brd::korvelb {
 
@@ -32,7 +33,8 @@ void defaults(BoardInfo *board) {
 
 namespace brd {
 
-constexpr auto kKorvelbCommands = command_table(kEngineCommands, dio::kCommands, i8254::kCommands);
+constexpr auto kKorvelbCommands = command_table(kEngineCommands, dio::kCommands, i8254::kCommands,
+                                                kUserIntCommands<kKorvelbUserInt>);
 
 constexpr BoardModule kKorvelb{.base_low = 0x220,
                                .base_high = 0x400,

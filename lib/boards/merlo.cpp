@@ -3,6 +3,7 @@
 #include "board_regs.h"
 #include "board_release.h"
 #include "modules.h"
+#include "user_int_table.h"
 
 namespace brd {
 namespace {
@@ -36,7 +37,8 @@ BRDERROR disable_hook(BoardInfo *board, uint32_t) {
 }
 
 constexpr auto kCommands =
-    command_table(kEngineCommands, std::array{Command{BRDCMD_MERLORESET, reset_command}});
+    command_table(kEngineCommands, std::array{Command{BRDCMD_MERLORESET, reset_command}},
+                  kUserIntCommands<kAm9513UserInt, kAm9513SetFunction>);
 static_assert(codes_unique(kCommands));
 
 } // namespace

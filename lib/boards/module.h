@@ -73,13 +73,16 @@ constexpr uint32_t level(unsigned n) {
   return 1u << n;
 }
 
+/// A board's channel-range operation, kept in the record's board hook.
+using ChannelOperation = BRDERROR (*)(BoardInfo *board, uint8_t low, uint8_t high);
+
 /// The board functions an initialisation leaves in the record for the interrupt engine.
 BRDERROR no_int_hook(BoardInfo *board, uint32_t mask);
 struct HookSet {
   IntHook enable = no_int_hook;
   IntHook disable = no_int_hook;
-  OverflowHook overflow = nullptr; // may be absent
-  void *channel = nullptr;         // the channel-range operation; never called from here
+  OverflowHook overflow = nullptr;    // may be absent
+  ChannelOperation channel = nullptr; // never called through the record
 };
 
 inline constexpr const char *kBaseText = "INVALID BASE ADDRESS SPECIFIED";

@@ -1,13 +1,17 @@
 // navilab.cpp - the NAVILAB module (29): two interrupt levels; initialisation and release.
 #include "board_release.h"
 #include "modules.h"
+#include "user_int_table.h"
 
 namespace brd {
+
+constexpr auto kCommands =
+    command_table(kEngineCommands, kUserIntCommands<kAm9513UserInt, kAm9513SetFunction>);
 
 constexpr BoardModule kNavilab{.base_low = 0x40,
                                .base_high = 0x3C0,
                                .irq = {level(0) | levels(3, 15), 2},
                                .release = full_release,
-                               .commands = kEngineCommands};
+                               .commands = kCommands};
 
 } // namespace brd

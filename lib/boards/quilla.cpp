@@ -4,7 +4,9 @@
 #include "frame/registry.h"
 #include "modules.h"
 #include "sbc.h"
+#include "sbc_int.h"
 #include "two_timer_watchdog.h"
+#include "user_int_table.h"
 
 namespace brd {
 namespace {
@@ -23,7 +25,8 @@ BRDERROR release(uint16_t handle) {
 
 } // namespace
 
-constexpr auto kQuillaCommands = command_table(kEngineCommands, dio::kCommands);
+constexpr auto kQuillaCommands =
+    command_table(kEngineCommands, dio::kCommands, kUserIntCommands<kSbcUserInt>);
 
 constexpr BoardModule kQuilla{.base_low = 0x80,
                               .base_high = 0x400,
@@ -31,6 +34,7 @@ constexpr BoardModule kQuilla{.base_low = 0x80,
                               .base_text = kBaseTextBrief,
                               .irq_text = kIntLevelTextBrief,
                               .detect = sbc::detect<kQuillaInit>,
+                              .hooks = sbc::kHooks,
                               .defaults = sbc::defaults<kQuillaInit>,
                               .release = release,
                               .commands = kQuillaCommands};

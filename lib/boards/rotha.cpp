@@ -2,10 +2,12 @@
 #include "board_release.h"
 #include "dio_ports.h"
 #include "modules.h"
+#include "user_int_table.h"
 
 namespace brd {
 
-constexpr auto kRothaCommands = command_table(kEngineCommands, dio::kCommands);
+constexpr auto kRothaCommands =
+    command_table(kEngineCommands, dio::kCommands, kUserIntCommands<kRothaUserInt>);
 
 constexpr BoardModule kRotha{.base_low = 0x220,
                              .base_high = 0x3E0,

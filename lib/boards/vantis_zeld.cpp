@@ -4,6 +4,8 @@
 #include "dio_ports.h"
 #include "modules.h"
 #include "sbc.h"
+#include "sbc_int.h"
+#include "user_int_table.h"
 
 namespace brd {
 namespace {
@@ -19,7 +21,8 @@ constexpr sbc::Variant kVantisInit{.pause_after_strobe = true,
 
 } // namespace
 
-constexpr auto kSbcCommands = command_table(kEngineCommands, dio::kCommands);
+constexpr auto kSbcCommands =
+    command_table(kEngineCommands, dio::kCommands, kUserIntCommands<kSbcUserInt>);
 
 constexpr BoardModule kZeld{.base_low = 0x10,
                             .base_high = 0x400,
@@ -27,6 +30,7 @@ constexpr BoardModule kZeld{.base_low = 0x10,
                             .base_text = kBaseTextBrief,
                             .irq_text = kIntLevelTextBrief,
                             .detect = sbc::detect<kZeldInit>,
+                            .hooks = sbc::kHooks,
                             .defaults = sbc::defaults<kZeldInit>,
                             .release = full_release,
                             .commands = kSbcCommands};
@@ -37,6 +41,7 @@ constexpr BoardModule kVantis{.base_low = 0x10,
                               .base_text = kBaseTextBrief,
                               .irq_text = kIntLevelTextBrief,
                               .detect = sbc::detect<kVantisInit>,
+                              .hooks = sbc::kHooks,
                               .defaults = sbc::defaults<kVantisInit>,
                               .release = sbc::release_with_offset1_off,
                               .commands = kSbcCommands};

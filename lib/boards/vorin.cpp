@@ -2,10 +2,12 @@
 #include "board_release.h"
 #include "dio_ports.h"
 #include "modules.h"
+#include "user_int_table.h"
 
 namespace brd {
 
-constexpr auto kVorinCommands = command_table(kEngineCommands, dio::kCommands);
+constexpr auto kVorinCommands =
+    command_table(kEngineCommands, dio::kCommands, kUserIntCommands<kVorinUserInt>);
 
 constexpr BoardModule kVorin{.base_low = 0x200,
                              .base_high = 0x3C0,

@@ -3,10 +3,12 @@
 #include "board_release.h"
 #include "dio_ports.h"
 #include "modules.h"
+#include "user_int_table.h"
 
 namespace brd {
 
-constexpr auto kWispdioCommands = command_table(kEngineCommands, dio::kCommands);
+constexpr auto kWispdioCommands =
+    command_table(kEngineCommands, dio::kCommands, kUserIntCommands<kWispdioUserInt>);
 
 constexpr BoardModule kWispdio{.base_low = 0x100,
                                .base_high = 0x3C0,

@@ -28,8 +28,9 @@ void call_hooks(BoardInfo *board, IntHook hook) {
 void move_data(IntOperation &op, uint32_t mask, uint32_t kind, uint32_t count) {
   auto *queue = static_cast<QueueHeader *>(op.DataQueue);
   if (is_input(mask)) {
-    if (kind == kEventData && queue) take_input(op, queue, count);
-    advance_write(op, count);
+    uint32_t pos = write_index(op);
+    if (kind == kEventData && queue) take_input(op, queue, pos, count);
+    advance_write(op, pos, count);
     return;
   }
   if (mask != 128 || !queue) return;

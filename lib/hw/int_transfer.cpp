@@ -87,9 +87,12 @@ bool queue_output(IntOperation &op, QueueHeader *queue, uint32_t amount, bool wr
   return true;
 }
 
-void take_input(IntOperation &op, QueueHeader *queue, uint32_t count) {
+uint32_t write_index(const IntOperation &op) {
+  return index_of(op, op.WritePos);
+}
+
+void take_input(IntOperation &op, QueueHeader *queue, uint32_t pos, uint32_t count) {
   bool room = op.SampleBuffer && op.NumConversions > 0;
-  uint32_t pos = room ? index_of(op, op.WritePos) : 0;
   uint64_t bytes = chunk_bytes(queue);
   while (count > 0) {
     uint8_t *chunk = consumer_element(queue, bytes);
@@ -101,15 +104,17 @@ void take_input(IntOperation &op, QueueHeader *queue, uint32_t count) {
   }
 }
 
-void advance_write(IntOperation &op, uint32_t count) {
+void advance_write(IntOperation &op, uint32_t pos, uint32_t count) {
   if (!op.SampleBuffer || op.NumConversions == 0) return;
   uint32_t n = op.NumConversions;
-  uint64_t pos = index_of(op, op.WritePos);
-  if (op.Cycle)
-    pos = (pos % n + count) % n;
-  else
-    pos = std::min<uint64_t>(pos + count, n);
-  op.WritePos = op.SampleBuffer + pos;
+  uint64_t next = uint64_t{pos} + count;
+  if (op.Cycle) {
+    if (pos >= n) next = count; // a WritePos outside the buffer starts again at 0
+    next = next < n ? next : next - n < n ? next - n : next % n;
+  } else if (next > n) {
+    next = n;
+  }
+  op.WritePos = op.SampleBuffer + next;
 }
 
 } // namespace brd

@@ -21,13 +21,14 @@ uint32_t chunk_amount(const IntOperation &op, const QueueHeader *queue);
 /// samples are taken straight on. False when no chunk is free.
 bool queue_output(IntOperation &op, QueueHeader *queue, uint32_t amount, bool wrap);
 
+/// WritePos as an index into SampleBuffer (NumConversions when it lies outside).
+uint32_t write_index(const IntOperation &op);
 /// Takes filled chunks until `count` samples are had (or none is left) and places
-/// them at WritePos: in Cycle mode wrapping to the buffer's start, otherwise up to
-/// the end of the buffer and no further (the rest is dropped). WritePos itself is
-/// not moved.
-void take_input(IntOperation &op, QueueHeader *queue, uint32_t count);
-/// Moves WritePos on by `count` samples: around the ring in Cycle mode, otherwise
-/// to the end of the buffer at most.
-void advance_write(IntOperation &op, uint32_t count);
+/// them from index `pos` on: in Cycle mode wrapping to the buffer's start, otherwise
+/// up to the end of the buffer and no further (the rest is dropped).
+void take_input(IntOperation &op, QueueHeader *queue, uint32_t pos, uint32_t count);
+/// Sets WritePos `count` samples on from index `pos`: around the ring in Cycle mode,
+/// otherwise to the end of the buffer at most.
+void advance_write(IntOperation &op, uint32_t pos, uint32_t count);
 
 } // namespace brd

@@ -113,14 +113,14 @@ BRDERROR brdOutpws(uint32_t port, uint16_t *buffer, uint32_t count) {
 
 BRDERROR brdRegisterRead(uint32_t handle, uint16_t offset, uint8_t *value) {
   if (!value) return set_error(5, kNullArgument);
-  uint32_t port;
+  uint32_t port = 0;
   if (BRDERROR rc = register_port(handle, offset, &port)) return rc;
   *value = PortRead8(port);
   return 0;
 }
 
 BRDERROR brdRegisterWrite(uint32_t handle, uint16_t offset, uint8_t value) {
-  uint32_t port;
+  uint32_t port = 0;
   if (BRDERROR rc = register_port(handle, offset, &port)) return rc;
   PortWrite8(port, value);
   return 0;

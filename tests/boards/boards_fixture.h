@@ -3,7 +3,6 @@
 // the dispatcher calls them.
 #pragma once
 
-#include "boards/board_routers.h"
 #include "frame/errors.h"
 #include "frame/registry.h"
 #include "frame/routers.h"
@@ -11,15 +10,35 @@
 #include "support/sim_fixture.h"
 
 #include <cstring>
+#include <ostream>
+
+namespace sim {
+inline void PrintTo(const RegisterFile::Access &a, std::ostream *os) {
+  *os << (a.write ? "out" : "in")
+      << (a.width == Width::W8    ? 8
+          : a.width == Width::W16 ? 16
+                                  : 32)
+      << " 0x" << std::hex << a.port << " 0x" << a.value << std::dec;
+}
+} // namespace sim
 
 namespace brdtest {
+
+/// An initialisation block naming no slot yet.
+inline BRDINITPARAMS init_block(uint16_t base, uint8_t irq) {
+  BRDINITPARAMS params;
+  std::memset(&params, 0, sizeof params);
+  params.BaseAddress = base;
+  params.IntLevel = irq;
+  params.Handle = 0xFFFF;
+  return params;
+}
 
 class BoardTest : public SimTest {
 protected:
   void SetUp() override {
     SimTest::SetUp();
     brd::clear_registry();
-    brd::install_board_routers();
     brd::DriverOpen();
   }
   void TearDown() override {
@@ -28,14 +47,7 @@ protected:
     SimTest::TearDown();
   }
 
-  static BRDINITPARAMS block(uint16_t base, uint8_t irq) {
-    BRDINITPARAMS params;
-    std::memset(&params, 0, sizeof params);
-    params.BaseAddress = base;
-    params.IntLevel = irq;
-    params.Handle = 0xFFFF; // no slot named yet
-    return params;
-  }
+  static BRDINITPARAMS block(uint16_t base, uint8_t irq) { return init_block(base, irq); }
 
   /// The init command as the dispatcher runs it: the type's router, then the slot named
   /// in Handle no longer reserved.

@@ -148,12 +148,12 @@ TEST_F(InitLimits, FifoFamilyForcesTheCounterClockOnceTheChecksPass) {
     BRDINITPARAMS params = block(0x140, 5);
     params.ClockFrequency = 1234;
     init(type, params);
-    EXPECT_EQ(params.ClockFrequency, 10000000u) << int(type);
+    EXPECT_EQ(+params.ClockFrequency, 10000000u) << int(type);
     free_all();
     BRDINITPARAMS refused = block(0x300, 9);
     refused.ClockFrequency = 1234;
     init(type, refused);
-    EXPECT_EQ(refused.ClockFrequency, 1234u) << int(type);
+    EXPECT_EQ(+refused.ClockFrequency, 1234u) << int(type);
   }
 }
 

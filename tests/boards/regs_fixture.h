@@ -18,7 +18,6 @@ protected:
   void SetUp() override {
     SimTest::SetUp();
     brd::clear_registry();
-    brd::install_board_routers();
     regs_ = &add_register_file(kBase, 32);
   }
 

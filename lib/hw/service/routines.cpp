@@ -8,10 +8,15 @@
 namespace brd::service {
 namespace {
 
+constexpr uint8_t kRawFamily = 127;  // the raw board, and NEDRAHEX, which registers as it
+constexpr uint32_t kEventNoData = 6; // an interrupt that moved no samples
+
 // One entry per family with a routine of its own; a board module that needs one adds
 // its line here.
 Routine builtin_routine(uint8_t family) {
   switch (family) {
+  case kRawFamily:
+    return user_interrupt_routine;
   default:
     return nullptr;
   }
@@ -41,6 +46,19 @@ bool fifo_block_routine(Service &service, uint8_t number) {
     service.read_block(number, type, board->info.IoBase + t.info.ServiceCode, t.info.FifoDepth);
     return true;
   }
+  return false;
+}
+
+bool user_interrupt_routine(Service &service, uint8_t number) {
+  BoardState *board = service.board(number);
+  if (!board) return false;
+  for (uint32_t type = 0; type < kServiceTypes; ++type) {
+    const TypeState &t = board->types[type];
+    if (t.enabled && t.info.TransferKind == kTransferCallback)
+      service.post_event(number, type, kEventNoData, 0);
+  }
+  // The source is the caller's own device, which only the callback can clear: the
+  // interrupt stays unclaimed, so the line is heard again at its next rising edge.
   return false;
 }
 

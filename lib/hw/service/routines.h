@@ -23,4 +23,9 @@ Routine set_routine(uint8_t family, Routine routine);
 /// chunk, and posts a kind-1 event.
 bool fifo_block_routine(Service &service, uint8_t board);
 
+/// An interrupt of a board whose source the service cannot read or clear (the raw
+/// board): one event without data for each type that runs in callback-only mode, once
+/// per rising edge of the line.
+bool user_interrupt_routine(Service &service, uint8_t board);
+
 } // namespace brd::service
