@@ -258,7 +258,9 @@ TEST_F(UserIntTest, MerloRegistersBeforeItActivatesAndArmsChip2) {
   EXPECT_EQ(board->IntActive, 0);
 
   regs().clear_log();
-  ASSERT_EQ(brdUserInt(brd::handle_of(board), &r, UserIntTest::callback), 0);
+  r.Func = UserIntTest::callback; // the record as brdUserIntVB takes it
+  ASSERT_EQ(brdUserIntVB(brd::handle_of(board), &r), 0);
+  EXPECT_EQ(board->IntOperation[3].UserFunc, UserIntTest::callback);
   EXPECT_EQ(regs().writes(), w8({{5, 0x1F}, {6, 1}}));
 }
 
