@@ -41,10 +41,10 @@ std::vector<std::string_view> split_words(std::string_view line) {
 
 // Parses one board line into `out`; returns "" or the message for the line.
 std::string parse_line(const std::vector<std::string_view> &words, const ModelRegistry &registry,
-                       const ModelSpec **spec, ModelLine &out) {
+                       const ModelEntry **entry, ModelLine &out) {
   out.model = std::string(words[0]);
-  *spec = registry.find(words[0]);
-  if (!*spec) return "unknown model '" + out.model + "'";
+  *entry = registry.find(words[0]);
+  if (!*entry) return "unknown model '" + out.model + "'";
   if (words.size() < 2) return "missing I/O base after '" + out.model + "'";
   std::optional<uint32_t> base = parse_unsigned(words[1]);
   if (!base || *base > kMaxBase)
@@ -59,9 +59,9 @@ std::string parse_line(const std::vector<std::string_view> &words, const ModelRe
     std::string key(word.substr(0, eq));
     std::string value(word.substr(eq + 1));
     bool known = false;
-    for (const std::string &k : (*spec)->keys)
+    for (const std::string &k : (*entry)->keys)
       known = known || k == key;
-    if (!known) return "unknown key '" + key + "' for model " + (*spec)->name;
+    if (!known) return "unknown key '" + key + "' for model " + (*entry)->name;
     if (out.keys.count(key) || (key == "irq" && out.irq) || (key == "slot" && out.slot))
       return "key '" + key + "' given twice";
     if (key == "irq" || key == "slot") {
@@ -105,19 +105,19 @@ std::optional<double> ModelLine::number(const std::string &key, bool *bad) const
   return value;
 }
 
-void ModelRegistry::add(ModelSpec spec) {
-  for (ModelSpec &existing : models_) {
-    if (same_name(existing.name, spec.name)) {
-      existing = std::move(spec);
+void ModelRegistry::add(ModelEntry entry) {
+  for (ModelEntry &existing : models_) {
+    if (same_name(existing.name, entry.name)) {
+      existing = std::move(entry);
       return;
     }
   }
-  models_.push_back(std::move(spec));
+  models_.push_back(std::move(entry));
 }
 
-const ModelSpec *ModelRegistry::find(std::string_view name) const {
-  for (const ModelSpec &spec : models_)
-    if (same_name(spec.name, name)) return &spec;
+const ModelEntry *ModelRegistry::find(std::string_view name) const {
+  for (const ModelEntry &entry : models_)
+    if (same_name(entry.name, name)) return &entry;
   return nullptr;
 }
 
@@ -135,9 +135,9 @@ bool load_machine_text(std::string_view text, std::string_view name, Machine &ma
     if (words.empty()) continue;
 
     ModelLine parsed;
-    const ModelSpec *spec = nullptr;
-    std::string message = parse_line(words, registry, &spec, parsed);
-    if (message.empty()) message = spec->make(machine, parsed);
+    const ModelEntry *entry = nullptr;
+    std::string message = parse_line(words, registry, &entry, parsed);
+    if (message.empty()) message = entry->make(machine, parsed);
     if (!message.empty()) {
       std::fprintf(errors, "brdlib: %.*s:%d: %s\n", static_cast<int>(name.size()), name.data(),
                    number, message.c_str());

@@ -36,7 +36,7 @@ struct ModelLine {
 using ModelFactory = std::function<std::string(Machine &machine, const ModelLine &line)>;
 
 /// What a machine file may name.
-struct ModelSpec {
+struct ModelEntry {
   std::string name;              // matched without regard to the case of a to z
   std::vector<std::string> keys; // accepted `key=` names, "irq" and "slot" among them
   ModelFactory make;
@@ -45,14 +45,14 @@ struct ModelSpec {
 class ModelRegistry {
 public:
   /// Adds a model; a later model of the same name replaces an earlier one.
-  void add(ModelSpec spec);
-  const ModelSpec *find(std::string_view name) const;
+  void add(ModelEntry entry);
+  const ModelEntry *find(std::string_view name) const;
 
   /// Every device model of sim/devices.
   static const ModelRegistry &builtin();
 
 private:
-  std::vector<ModelSpec> models_;
+  std::vector<ModelEntry> models_;
 };
 
 /// Reads the machine file at `path` and adds its boards to `machine`. A missing file,

@@ -6,6 +6,12 @@
 #include "board_init.h"
 #include "board_regs.h"
 #include "board_release.h"
+#include "counter_8254.h"
+#include "dio_ports.h"
+#include "fifo_ad.h"
+#include "fifo_da.h"
+#include "fifo_dio.h"
+#include "fifo_waveform.h"
 #include "modules.h"
 #include "user_int_table.h"
 
@@ -39,6 +45,7 @@ bool detect(BoardInfo *board) {
 }
 
 void korman_defaults(BoardInfo *board) {
+  board->ChannelHook = reinterpret_cast<void *>(&set_channel_range);
   read_fpga_revision(board);
   reset_ad_fifo(board);
 }
@@ -55,18 +62,44 @@ BRDERROR enhanced_features_command(BoardInfo *board, void *record) {
   return enhanced_features(board, *static_cast<const uint32_t *>(record) != 0);
 }
 
-// The family's operations plug in here: one that every member shares goes into kFamily,
-// one of the enhanced members into kEnhanced, a member's own into that member's table
-// below (as another command_table piece). Hooks go into member().
-constexpr auto kFamily = command_table(kEngineCommands, kUserIntCommands<kFifoUserInt>);
+// A member's operations: the shared pieces below plus its own (one more command_table
+// piece); hooks go into member().
+// Operations every member shares.
+constexpr auto kFamily = command_table(kEngineCommands, kAdCommands, dio::kCommands,
+                                       i8254::kCommands, kUserIntCommands<kFifoUserInt>);
+// Operations of the members with enhanced features.
 constexpr std::array<Command, 1> kEnhanced{
     {{BRDCMD_ENHANCEDFEATURESENABLE, enhanced_features_command}}};
 
-constexpr auto kKormanCommands = command_table(kFamily);
-constexpr auto kKormaneCommands = command_table(kFamily, kEnhanced);
-constexpr auto kRufelCommands = command_table(kFamily, kEnhanced);
-constexpr auto kKormaniCommands = command_table(kFamily, kEnhanced);
-constexpr auto kArgolaCommands = command_table(kFamily, kEnhanced);
+constexpr auto kEnhancedFamily = command_table(kFamily, kEnhanced, kWaveformCommands);
+// The settings and convert of KORMANE, RUFEL and ARGOLA.
+constexpr std::array<Command, 2> kEnhancedAnalog{{
+    {BRDCMD_ADSETSETTINGS, ad_settings},
+    {BRDCMD_DACONVERT, da_convert},
+}};
+constexpr std::array<Command, 1> scan_by(Operation op) {
+  return {{{BRDCMD_DACONVERTSCAN, op}}};
+}
+
+// One table per member: the shared pieces and the member's own operations.
+constexpr auto kKormanCommands = command_table(kFamily, kAuxDioCommands, scan_by(da_scan_each),
+                                               std::array<Command, 2>{{
+                                                   {BRDCMD_ADSETSETTINGS, ad_settings_korman},
+                                                   {BRDCMD_DACONVERT, da_convert},
+                                               }});
+constexpr auto kKormaneCommands =
+    command_table(kEnhancedFamily, kAuxDioCommands, kEnhancedAnalog, scan_by(da_scan_together));
+constexpr auto kRufelCommands =
+    command_table(kEnhancedFamily, kEnhancedAnalog, scan_by(da_scan_together));
+constexpr auto kArgolaCommands = command_table(kEnhancedFamily, kAuxDioCommands, kEnhancedAnalog,
+                                               scan_by(da_scan_together_argola));
+constexpr auto kKormaniCommands =
+    command_table(kEnhancedFamily, kAuxDioCommands, scan_by(da_scan_together_kormani),
+                  std::array<Command, 3>{{
+                      {BRDCMD_ADSETSETTINGS, ad_settings_kormani},
+                      {BRDCMD_DACONVERT, da_convert_kormani},
+                      {BRDCMD_DASETSETTINGS, da_settings_kormani},
+                  }});
 static_assert(codes_unique(kKormanCommands) && codes_unique(kKormaneCommands) &&
               codes_unique(kRufelCommands) && codes_unique(kKormaniCommands) &&
               codes_unique(kArgolaCommands));

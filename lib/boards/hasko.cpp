@@ -1,6 +1,8 @@
 // hasko.cpp - the HASKO module (8): initialisation, detection and release.
 #include "board_init.h"
 #include "board_release.h"
+#include "counter_8254.h"
+#include "dio_ports.h"
 #include "modules.h"
 #include "user_int_table.h"
 
@@ -12,9 +14,10 @@ bool detect(BoardInfo *board) {
   return probe(board, {4, 7, 4, 0x07, 7});
 }
 
-constexpr auto kCommands = command_table(kEngineCommands, kSetFunctionCommand<kHaskoSetFunction>);
-
 } // namespace
+
+constexpr auto kHaskoCommands = command_table(kEngineCommands, dio::kCommands, i8254::kCommands,
+                                              kSetFunctionCommand<kHaskoSetFunction>);
 
 constexpr BoardModule kHasko{.base_low = 0x240,
                              .base_high = 0x3C0,
@@ -22,6 +25,6 @@ constexpr BoardModule kHasko{.base_low = 0x240,
                              .clock_hz = 4000000,
                              .detect = detect,
                              .release = full_release,
-                             .commands = kCommands};
+                             .commands = kHaskoCommands};
 
 } // namespace brd

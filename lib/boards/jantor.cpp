@@ -1,6 +1,7 @@
 // jantor.cpp - the JANTOR module (20): initialisation, detection and release.
 #include "board_init.h"
 #include "board_release.h"
+#include "dio_ports.h"
 #include "modules.h"
 #include "user_int_table.h"
 
@@ -13,7 +14,8 @@ bool detect(BoardInfo *board) {
 
 } // namespace
 
-constexpr auto kCommands = command_table(kEngineCommands, kUserIntCommands<kJantorUserInt>);
+constexpr auto kJantorCommands =
+    command_table(kEngineCommands, dio::kCommands, kUserIntCommands<kJantorUserInt>);
 
 constexpr BoardModule kJantor{.base_low = 0x10,
                               .base_high = 0x900,
@@ -21,6 +23,6 @@ constexpr BoardModule kJantor{.base_low = 0x10,
                               .clock_hz = 10000000,
                               .detect = detect,
                               .release = full_release,
-                              .commands = kCommands};
+                              .commands = kJantorCommands};
 
 } // namespace brd

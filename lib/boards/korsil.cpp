@@ -1,6 +1,7 @@
 // korsil.cpp - the KORSIL / KORSILB module (22): initialisation, detection and release.
 #include "board_init.h"
 #include "board_release.h"
+#include "dio_ports.h"
 #include "modules.h"
 #include "user_int_table.h"
 
@@ -13,7 +14,8 @@ bool detect(BoardInfo *board) {
 
 } // namespace
 
-constexpr auto kCommands = command_table(kEngineCommands, kUserIntCommands<kKorsilUserInt>);
+constexpr auto kKorsilCommands = command_table(kEngineCommands, dio::kCommands, dio::kRelayCommands,
+                                               kUserIntCommands<kKorsilUserInt>);
 
 constexpr BoardModule kKorsil{.base_low = 0x001,
                               .base_high = 0x7E0,
@@ -22,6 +24,6 @@ constexpr BoardModule kKorsil{.base_low = 0x001,
                               .clock_hz = 10000000,
                               .detect = detect,
                               .release = full_release,
-                              .commands = kCommands};
+                              .commands = kKorsilCommands};
 
 } // namespace brd

@@ -1,6 +1,8 @@
 // korva.cpp - the KORVA (4) and KORVAB (15) modules: a KORVA initialisation that finds
 // a KORVAB makes the board a KORVAB; limits, detections and release.
 #include "korva.h"
+#include "counter_8254.h"
+#include "dio_ports.h"
 
 #include "board_init.h"
 #include "board_regs.h"
@@ -42,8 +44,10 @@ bool korvab_detect(BoardInfo *board) {
 
 constexpr HookSet kKorvabHooks = {};
 
-constexpr auto kKorvaCommands = command_table(kEngineCommands, kSetFunctionCommand<>);
-constexpr auto kKorvabCommands = command_table(kEngineCommands, kUserIntCommands<kKorvabUserInt>);
+constexpr auto kKorvaCommands =
+    command_table(kEngineCommands, dio::kCommands, i8254::kCommands, kSetFunctionCommand<>);
+constexpr auto kKorvabCommands = command_table(kEngineCommands, dio::kCommands, i8254::kCommands,
+                                               kUserIntCommands<kKorvabUserInt>);
 
 void korva_defaults(BoardInfo *board) {
   if (board->Config.BoardType == BRD_KORVAB) {

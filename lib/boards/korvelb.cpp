@@ -1,6 +1,8 @@
 // korvelb.cpp - the KORVELB module (16): initialisation with its range table chosen by
 // FPGA revision, detection and release.
 #include "korvelb.h"
+#include "counter_8254.h"
+#include "dio_ports.h"
 
 #include "board_init.h"
 #include "board_release.h"
@@ -31,7 +33,8 @@ void defaults(BoardInfo *board) {
 
 namespace brd {
 
-constexpr auto kCommands = command_table(kEngineCommands, kUserIntCommands<kKorvelbUserInt>);
+constexpr auto kKorvelbCommands = command_table(kEngineCommands, dio::kCommands, i8254::kCommands,
+                                                kUserIntCommands<kKorvelbUserInt>);
 
 constexpr BoardModule kKorvelb{.base_low = 0x220,
                                .base_high = 0x400,
@@ -40,6 +43,6 @@ constexpr BoardModule kKorvelb{.base_low = 0x220,
                                .detect = korvelb::detect,
                                .defaults = korvelb::defaults,
                                .release = full_release,
-                               .commands = kCommands};
+                               .commands = kKorvelbCommands};
 
 } // namespace brd

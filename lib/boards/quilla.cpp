@@ -1,5 +1,6 @@
 // quilla.cpp - the QUILLA single-board computer (35): initialisation and release.
 #include "board_regs.h"
+#include "dio_ports.h"
 #include "frame/registry.h"
 #include "modules.h"
 #include "sbc.h"
@@ -22,9 +23,10 @@ BRDERROR release(uint16_t handle) {
   return 0;
 }
 
-constexpr auto kCommands = command_table(kEngineCommands, kUserIntCommands<kSbcUserInt>);
-
 } // namespace
+
+constexpr auto kQuillaCommands =
+    command_table(kEngineCommands, dio::kCommands, kUserIntCommands<kSbcUserInt>);
 
 constexpr BoardModule kQuilla{.base_low = 0x80,
                               .base_high = 0x400,
@@ -35,6 +37,6 @@ constexpr BoardModule kQuilla{.base_low = 0x80,
                               .hooks = sbc::kHooks,
                               .defaults = sbc::defaults<kQuillaInit>,
                               .release = release,
-                              .commands = kCommands};
+                              .commands = kQuillaCommands};
 
 } // namespace brd

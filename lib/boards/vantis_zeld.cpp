@@ -1,6 +1,7 @@
 // vantis_zeld.cpp - the VANTIS (28) and ZELD (19) single-board computers: their
 // initialisation limits, presence test and release.
 #include "board_release.h"
+#include "dio_ports.h"
 #include "modules.h"
 #include "sbc.h"
 #include "sbc_int.h"
@@ -18,9 +19,10 @@ constexpr sbc::Variant kVantisInit{.pause_after_strobe = true,
                                    .enhanced_on = true,
                                    .page = sbc::PageAtInit::ControlLast};
 
-constexpr auto kCommands = command_table(kEngineCommands, kUserIntCommands<kSbcUserInt>);
-
 } // namespace
+
+constexpr auto kSbcCommands =
+    command_table(kEngineCommands, dio::kCommands, kUserIntCommands<kSbcUserInt>);
 
 constexpr BoardModule kZeld{.base_low = 0x10,
                             .base_high = 0x400,
@@ -31,7 +33,7 @@ constexpr BoardModule kZeld{.base_low = 0x10,
                             .hooks = sbc::kHooks,
                             .defaults = sbc::defaults<kZeldInit>,
                             .release = full_release,
-                            .commands = kCommands};
+                            .commands = kSbcCommands};
 
 constexpr BoardModule kVantis{.base_low = 0x10,
                               .base_high = 0x400,
@@ -42,6 +44,6 @@ constexpr BoardModule kVantis{.base_low = 0x10,
                               .hooks = sbc::kHooks,
                               .defaults = sbc::defaults<kVantisInit>,
                               .release = sbc::release_with_offset1_off,
-                              .commands = kCommands};
+                              .commands = kSbcCommands};
 
 } // namespace brd

@@ -18,6 +18,8 @@ inline constexpr int kMaxBoards = 16;
 inline constexpr int kIntTypes = 12;
 /// LowChannel/HighChannel after initialisation: no channel set yet.
 inline constexpr uint8_t kNoChannel = 199;
+/// Digital ports a board can have (ROTHA has the most); one DioShadow byte each.
+inline constexpr int kMaxDioPorts = 18;
 
 using UserCallback = void (*)(void *);
 
@@ -100,7 +102,7 @@ struct BoardInfo {
   uint8_t Reserved; // 1 from allocation until the init command returns
   brd::BoardConfig Config;
   brd::PciConfig Pci;
-  uint8_t DioShadow[4];   // last value written to each digital output port
+  uint8_t DioShadow[brd::kMaxDioPorts]; // last value written to each digital output port
   uint8_t BoardFlags[16]; // flags of individual drivers
   float PacerRate;        // pacer value of the last counter-rate programming
   uint8_t IntActive;      // 1 while the board has interrupt operations

@@ -15,17 +15,23 @@ uint32_t TimeMs(uint32_t *out) {
   return now;
 }
 
-BRDERROR WaitForBit(uint32_t port, uint8_t bit, uint8_t value, uint32_t timeout_ms) {
-  if (bit > 7) return set_error(2, "SOFTWARE FAILURE");
+bool PollBit(uint32_t port, uint8_t bit, uint8_t value, uint32_t timeout_ms) {
+  if (bit > 7) return false;
   // The wanted value is compared with the extracted bit as a whole byte, so a value
   // other than 0 or 1 never matches.
   auto matches = [&] { return static_cast<uint8_t>((PortRead8(port) >> bit) & 1u) == value; };
-  if (matches()) return 0;
+  if (matches()) return true;
   uint32_t start = TimeMs(nullptr);
   for (;;) {
-    if (TimeMs(nullptr) - start > timeout_ms) return set_error(20, "OPERATION TIMED OUT");
-    if (matches()) return 0;
+    if (TimeMs(nullptr) - start > timeout_ms) return false;
+    if (matches()) return true;
   }
+}
+
+BRDERROR WaitForBit(uint32_t port, uint8_t bit, uint8_t value, uint32_t timeout_ms) {
+  if (bit > 7) return set_error(2, "SOFTWARE FAILURE");
+  if (!PollBit(port, bit, value, timeout_ms)) return set_error(20, "OPERATION TIMED OUT");
+  return 0;
 }
 
 } // namespace brd

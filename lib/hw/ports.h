@@ -30,6 +30,9 @@ uint32_t TimeMs(uint32_t *out);
 
 /// Polls bit `bit` of the byte at `port` until it equals `value`; 0, 2 or 20.
 BRDERROR WaitForBit(uint32_t port, uint8_t bit, uint8_t value, uint32_t timeout_ms);
+/// The same poll without recording anything: true when the bit came to `value` in time.
+/// For drivers that report a time-out with their own text.
+bool PollBit(uint32_t port, uint8_t bit, uint8_t value, uint32_t timeout_ms);
 
 /// Takes the board's lock. A failure is recorded as the last error but the result
 /// is 0 unless the handle names no slot.

@@ -173,6 +173,17 @@ TEST_F(LifecycleApi, NativePlatformHasNoDriver) {
   setenv("BRDLIB_PLATFORM", "sim", 1);
 }
 
+TEST_F(LifecycleApi, UnknownPlatformNameReachesNoPortAndHasNoDriver) {
+  setenv("BRDLIB_PLATFORM", "Sim", 1);
+  testing::internal::CaptureStderr();
+  BRDERROR rc = brdInit(0x0700);
+  std::string err = testing::internal::GetCapturedStderr();
+  setenv("BRDLIB_PLATFORM", "sim", 1);
+  EXPECT_EQ(rc, 17);
+  expect_last(17, "BRDLIB driver is not installed");
+  EXPECT_EQ(err, "brdlib: BRDLIB_PLATFORM=Sim is neither native nor sim\n");
+}
+
 TEST_F(LifecycleApi, BadMachineFileLeavesTheDriverMissing) {
   std::string path = ::testing::TempDir() + "lifecycle_bad.machine";
   FILE *f = std::fopen(path.c_str(), "w");
@@ -192,6 +203,45 @@ TEST_F(LifecycleApi, BadMachineFileLeavesTheDriverMissing) {
   brdOutp(0x50C, 0x80);
   brdInp(0x50C, &value);
   EXPECT_EQ(value, 0xFF);
+}
+
+} // namespace
+
+namespace {
+
+// A KORMAN board of the machine file: pause and resume are accepted and change
+// nothing, not even the last-error record.
+TEST(LifecycleBoardApi, PauseAndResumeAnswerZeroAndTouchNothing) {
+  std::string path = ::testing::TempDir() + "lifecycle_korman.machine";
+  FILE *f = std::fopen(path.c_str(), "w");
+  std::fputs("KORMAN 0x300 irq=5\n", f);
+  std::fclose(f);
+  setenv("BRDLIB_PLATFORM", "sim", 1);
+  setenv("BRDLIB_SIM_MACHINE", path.c_str(), 1);
+  ASSERT_EQ(brdInit(0x0700), 0);
+  BRDINITPARAMS block;
+  std::memset(&block, 0, sizeof block);
+  block.BaseAddress = 0x300;
+  block.IntLevel = 5;
+  BRDHANDLE handle = 0xFFFF;
+  ASSERT_EQ(brdInitBoard(BRD_KORMAN, &block, &handle), 0);
+  BRDLASTERROR before;
+  brdGetLastError(&before);
+  std::string text_before = before.Text;
+  EXPECT_EQ(brdPauseOp(handle), 0);
+  EXPECT_EQ(brdResumeOp(handle), 0);
+  BRDLASTERROR after;
+  brdGetLastError(&after);
+  EXPECT_EQ(after.Code, before.Code);
+  EXPECT_EQ(std::string(after.Text), text_before);
+  BRDOPSTATUS status;
+  std::memset(&status, 0xAA, sizeof status);
+  EXPECT_EQ(brdGetStatus(handle, &status), 0);
+  EXPECT_EQ(uint32_t{status.OpTypes}, 0u);
+  EXPECT_EQ(brdCancelOp(handle), 0);
+  EXPECT_EQ(brdFree(), 0);
+  unsetenv("BRDLIB_SIM_MACHINE");
+  std::remove(path.c_str());
 }
 
 } // namespace

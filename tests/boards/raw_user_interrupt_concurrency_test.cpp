@@ -1,6 +1,6 @@
 // raw_user_interrupt_concurrency_test.cpp - a raw board's user interrupt with the real
 // threads: the service thread hears the line, the event thread calls the callback
-// while the application thread waits, then cancels.
+// while the application thread waits; the third callback cancels the interrupt.
 #include "brdlib.h"
 #include "support/sim_fixture.h"
 
@@ -18,10 +18,16 @@ constexpr uint8_t kIrq = 7;
 std::mutex g_mutex;
 std::condition_variable g_called;
 int g_calls = 0;
+BRDHANDLE g_handle = 0xFFFF;
+BRDERROR g_cancel = 0xFF;
 
+// The callback runs on the event thread. The cancel is made here, on that thread,
+// because the engine's operation fields are plain fields that the event thread reads
+// for every event without a lock: a cancel from another thread while an event is in
+// flight would race with it.
 void on_interrupt(void *) {
   std::lock_guard lock(g_mutex);
-  ++g_calls;
+  if (++g_calls == 3) g_cancel = brdCancelOpType(g_handle, 8);
   g_called.notify_all();
 }
 
@@ -40,21 +46,22 @@ TEST_F(RawUserInterruptThreads, EachRisingEdgeCallsTheCallbackOnTheEventThread) 
   block.BaseAddress = 0x2A0;
   block.IntLevel = kIrq;
   block.RangeLength = 4;
-  BRDHANDLE handle = 0xFFFF;
-  ASSERT_EQ(brdInitBoard(127, &block, &handle), 0);
+  ASSERT_EQ(brdInitBoard(127, &block, &g_handle), 0);
   BRDUSERINT r;
   std::memset(&r, 0, sizeof r);
-  ASSERT_EQ(brdUserInt(handle, &r, on_interrupt), 0);
+  ASSERT_EQ(brdUserInt(g_handle, &r, on_interrupt), 0);
+  EXPECT_EQ(uint32_t{r.IntType}, 8u);
 
   for (int n = 1; n <= 3; ++n) {
     machine().irq_line(kIrq).raise();
     ASSERT_TRUE(wait_calls(n)) << "interrupt " << n;
     machine().irq_line(kIrq).lower();
   }
-  EXPECT_EQ(brdCancelOpType(handle, uint32_t{r.IntType}), 0);
+  {
+    std::lock_guard lock(g_mutex);
+    EXPECT_EQ(g_cancel, 0);
+  }
   EXPECT_EQ(brdFree(), 0);
-  std::lock_guard lock(g_mutex);
-  EXPECT_GE(g_calls, 3);
 }
 
 } // namespace

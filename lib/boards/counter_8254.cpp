@@ -1,0 +1,207 @@
+// counter_8254.cpp - the 82C54 counter/timers: where each board type has them, how it
+// clocks counter 0, the rate setting with the divisor-pair search, direct set and the
+// read-back of all three counters.
+#include "counter_8254.h"
+
+#include "board_regs.h"
+#include "fifo_family.h"
+#include "frame/api_records.h"
+#include "frame/errors.h"
+
+#include <cmath>
+
+namespace brd::i8254 {
+namespace {
+
+// Control words: counter select, low byte then high byte, mode 2, binary.
+constexpr uint8_t kMode2[3] = {0x34, 0x74, 0xB4};
+constexpr uint8_t kReadBackAll = 0xCE; // latch count and status of counters 0, 1, 2
+
+// How counter 0 is clocked.
+enum class Clock0 : uint8_t {
+  Selectable, // FIFO family: 10 MHz, or 10 kHz (offset 10 bit 6) for long periods
+  Fixed,      // a clock of its own
+  Board,      // ClockFrequency
+};
+
+struct Timer {
+  uint8_t type;
+  uint8_t data; // offset of counter 0's data register; the control word follows counter 2
+  bool paged;   // FIFO family: page 0 of offsets 12..15
+  Clock0 clock0;
+  uint32_t clock0_hz = 0;       // Fixed
+  bool rate_check = true;       // rates below 1 Hz refused
+  bool single_counters = false; // FENDA: 1 and 2 alone, 4 for the pair too
+};
+
+constexpr Timer fifo_timer(uint8_t type) {
+  return {.type = type, .data = 12, .paged = true, .clock0 = Clock0::Selectable};
+}
+constexpr Timer korva_timer(uint8_t type) {
+  return {.type = type,
+          .data = 12,
+          .paged = false,
+          .clock0 = Clock0::Fixed,
+          .clock0_hz = 100000,
+          .rate_check = false};
+}
+
+constexpr Timer kTimers[] = {
+    korva_timer(BRD_KORVA),
+    {.type = BRD_HASKO, .data = 12, .paged = false, .clock0 = Clock0::Board},
+    {.type = BRD_FENDA,
+     .data = 8,
+     .paged = false,
+     .clock0 = Clock0::Board,
+     .single_counters = true},
+    fifo_timer(BRD_KORMAN),
+    korva_timer(BRD_KORVAB),
+    korva_timer(BRD_KORVELB),
+    fifo_timer(BRD_KORMANE),
+    fifo_timer(BRD_RUFEL),
+    fifo_timer(BRD_KORMANI),
+    fifo_timer(BRD_ARGOLA),
+};
+
+// Every type whose table holds the counter commands has an entry.
+const Timer &timer_of(const BoardInfo *board) {
+  for (const Timer &t : kTimers)
+    if (t.type == board->Config.BoardType) return t;
+  return kTimers[0];
+}
+
+constexpr unsigned kClockControl = 10; // FIFO family: bit 6 selects 10 kHz for counter 0
+constexpr uint8_t kSlowClockBit = 0x40;
+constexpr uint32_t kFastHz = 10000000;
+constexpr uint32_t kSlowHz = 10000;
+constexpr float kSlowAbove = 32000.0f; // counts at 10 MHz beyond which 10 kHz is taken
+
+constexpr const char *kBadRate = "INVALID CLOCK RATE SPECIFIED";
+
+void open(const BoardInfo *board, const Timer &t) {
+  if (t.paged) fifo::select_page(board, fifo::kPageCounters);
+}
+
+// The whole count clock / rate, or false when it is 0 or does not fit 32 bits (a rate
+// above the clock, or none at all): such a count is never divided by or written.
+bool count_for(double clock_hz, float rate, uint32_t *count) {
+  const double n = clock_hz / rate;
+  if (!(n >= 1.0) || n >= 4294967296.0) return false;
+  *count = static_cast<uint32_t>(n);
+  return true;
+}
+
+// A 16-bit count of 0 counts 65536 on the 82C54.
+double counted(uint16_t divisor) {
+  return divisor ? divisor : 65536.0;
+}
+
+BRDERROR program_single(BoardInfo *board, const Timer &t, float rate, uint8_t counter) {
+  const uint32_t board_hz = board->Config.ClockFrequency; // a packed field: copied out
+  double hz = t.clock0 == Clock0::Fixed ? t.clock0_hz : board_hz;
+  bool slow = false;
+  if (t.clock0 == Clock0::Selectable) {
+    slow = static_cast<float>(kFastHz / rate) > kSlowAbove;
+    hz = slow ? kSlowHz : kFastHz;
+  }
+  uint32_t count = 0;
+  if (!count_for(hz, rate, &count)) {
+    if (t.single_counters) return 0; // a divisor of 0 is not written
+    return set_error(5, kBadRate);
+  }
+  const auto divisor = static_cast<uint16_t>(count); // the low 16 bits, unchecked
+  if (t.clock0 == Clock0::Selectable) {
+    uint8_t control = read_reg(board, kClockControl) & ~kSlowClockBit;
+    write_reg(board, kClockControl, slow ? control | kSlowClockBit : control);
+  }
+  direct_set(board, kMode2[counter], counter, divisor);
+  board->PacerRate = static_cast<float>(hz / counted(divisor));
+  return 0;
+}
+
+// Counter 2 divides the clock by q and counter 1 its output by d, with d * q as close
+// to clock / rate as the search finds.
+BRDERROR program_cascade(BoardInfo *board, const Timer &t, float rate) {
+  const double hz = board->Config.ClockFrequency;
+  uint32_t n = 0;
+  if (!count_for(hz, rate, &n)) return set_error(5, kBadRate);
+  if (t.paged) read_reg(board, kClockControl);
+  const uint16_t d = divisor_pair(n);
+  const auto q = static_cast<uint16_t>(n / d);
+  direct_set(board, kMode2[2], 2, q);
+  direct_set(board, kMode2[1], 1, d);
+  // Only a running A/D operation alone takes its pacer rate from here.
+  if (board->ActiveInts == 1) board->PacerRate = static_cast<float>(hz / (counted(q) * d));
+  return 0;
+}
+
+} // namespace
+
+uint16_t divisor_pair(uint32_t n) {
+  if (n == 0) return 1;
+  for (;; --n) {
+    // Kept to 16 bits as the search always has: near 2^32 the start wraps to small values.
+    const uint32_t start = static_cast<uint32_t>(std::sqrt(static_cast<double>(n)) + 1.0) & 0xFFFFu;
+    for (uint32_t d = start; d >= 2; --d)
+      if (n % d == 0 && n / d < 65536) return static_cast<uint16_t>(d);
+    if (n == 1) return 1;
+  }
+}
+
+BRDERROR set_rate_single(BoardInfo *board, float rate, uint32_t counter) {
+  const Timer &t = timer_of(board);
+  if (t.rate_check && rate < 1.0f) return set_error(5, kBadRate);
+  if (counter == kCounter0) return program_single(board, t, rate, 0);
+  if (counter == kCascade || (t.single_counters && counter == 4))
+    return program_cascade(board, t, rate);
+  if (t.single_counters && (counter == 1 || counter == 2))
+    return program_single(board, t, rate, static_cast<uint8_t>(counter));
+  return 0;
+}
+
+BRDERROR direct_set(const BoardInfo *board, uint8_t control, uint8_t counter, uint32_t data) {
+  if (counter > 2) return set_error(5, "INVALID COUNTER NUMBER SPECIFIED");
+  const Timer &t = timer_of(board);
+  open(board, t);
+  write_reg(board, t.data + 3u, control);
+  write_reg(board, t.data + counter, static_cast<uint8_t>(data));
+  write_reg(board, t.data + counter, static_cast<uint8_t>(data >> 8));
+  return 0;
+}
+
+// Counter 0 and then the cascaded pair, both to the same rate.
+BRDERROR set_rate(BoardInfo *board, void *record) {
+  const float rate = *static_cast<const float *>(record);
+  if (BRDERROR error = set_rate_single(board, rate, kCounter0)) return error;
+  return set_rate_single(board, rate, kCascade);
+}
+
+BRDERROR set_rate_command(BoardInfo *board, void *record) {
+  const auto *r = static_cast<const CounterRateRecord *>(record);
+  return set_rate_single(board, r->Rate, r->Counter);
+}
+
+BRDERROR direct_set_command(BoardInfo *board, void *record) {
+  const auto *cr = static_cast<const BRDCR *>(record);
+  if (!cr) return set_error(5, "ARGUMENT CANNOT BE NULL!");
+  return direct_set(board, cr->CtrCtrl, cr->CtrNum, cr->CtrData);
+}
+
+// One latch command, then status, low byte and high byte of each counter.
+BRDERROR read(BoardInfo *board, void *record) {
+  auto *cr = static_cast<BRDCR *>(record);
+  if (!cr) return set_error(5, "ARGUMENT CANNOT BE NULL!");
+  const Timer &t = timer_of(board);
+  open(board, t);
+  write_reg(board, t.data + 3u, kReadBackAll);
+  for (unsigned c = 0; c < 3; ++c) {
+    const unsigned port = t.data + c;
+    cr->Counter[c].CtrStatus = read_reg(board, port);
+    const uint8_t low = read_reg(board, port);
+    const uint8_t high = read_reg(board, port);
+    cr->Counter[c].CtrValue = high * 256u + low;
+  }
+  return 0;
+}
+
+} // namespace brd::i8254
