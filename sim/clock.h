@@ -28,6 +28,13 @@ public:
   void advance_ns(uint64_t ns) {
     if (mode_ == Mode::Virtual) virtual_ns_.fetch_add(ns, std::memory_order_relaxed);
   }
+  /// Moves virtual time forward to at least `ns` (never back); nothing on the real clock.
+  void advance_to_ns(uint64_t ns) {
+    if (mode_ != Mode::Virtual) return;
+    uint64_t now = virtual_ns_.load(std::memory_order_relaxed);
+    while (now < ns && !virtual_ns_.compare_exchange_weak(now, ns, std::memory_order_relaxed)) {
+    }
+  }
   /// One bus access worth of time.
   void tick_access() { advance_ns(kAccessNs); }
 

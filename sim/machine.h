@@ -7,6 +7,7 @@
 #include "irq.h"
 #include "pci_bus.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,21 @@ public:
   IrqController &irq() { return irq_; }
   IrqLine &irq_line(int n) { return irq_.line(n); }
   PciBus &pci() { return pci_; }
+
+  /// Brings every device up to the clock, so that interrupts that have come due are
+  /// raised even where nothing touched the device. Devices are added before any other
+  /// thread uses the machine, so the list needs no lock.
+  void sync() {
+    for (auto &device : devices_)
+      device->sync();
+  }
+  /// The earliest next_event_ns() of the devices (Device::kNever when none).
+  uint64_t next_event_ns() {
+    uint64_t next = Device::kNever;
+    for (auto &device : devices_)
+      next = std::min(next, device->next_event_ns());
+    return next;
+  }
 
   /// Makes a device owned by the machine and attaches it at [base, base + length).
   template <typename T, typename... Args>

@@ -11,6 +11,7 @@
 #include "fifo_ad.h"
 #include "fifo_da.h"
 #include "fifo_dio.h"
+#include "fifo_int.h"
 #include "fifo_waveform.h"
 #include "modules.h"
 #include "user_int_table.h"
@@ -82,19 +83,20 @@ constexpr std::array<Command, 1> scan_by(Operation op) {
 }
 
 // One table per member: the shared pieces and the member's own operations.
-constexpr auto kKormanCommands = command_table(kFamily, kAuxDioCommands, scan_by(da_scan_each),
-                                               std::array<Command, 2>{{
-                                                   {BRDCMD_ADSETSETTINGS, ad_settings_korman},
-                                                   {BRDCMD_DACONVERT, da_convert},
-                                               }});
-constexpr auto kKormaneCommands =
-    command_table(kEnhancedFamily, kAuxDioCommands, kEnhancedAnalog, scan_by(da_scan_together));
+constexpr auto kKormanCommands =
+    command_table(kFamily, kAuxDioCommands, scan_by(da_scan_each), kKormanInt,
+                  std::array<Command, 2>{{
+                      {BRDCMD_ADSETSETTINGS, ad_settings_korman},
+                      {BRDCMD_DACONVERT, da_convert},
+                  }});
+constexpr auto kKormaneCommands = command_table(kEnhancedFamily, kAuxDioCommands, kEnhancedAnalog,
+                                                scan_by(da_scan_together), kKormaneInt);
 constexpr auto kRufelCommands =
-    command_table(kEnhancedFamily, kEnhancedAnalog, scan_by(da_scan_together));
+    command_table(kEnhancedFamily, kEnhancedAnalog, scan_by(da_scan_together), kRufelInt);
 constexpr auto kArgolaCommands = command_table(kEnhancedFamily, kAuxDioCommands, kEnhancedAnalog,
-                                               scan_by(da_scan_together_argola));
+                                               scan_by(da_scan_together_argola), kArgolaInt);
 constexpr auto kKormaniCommands =
-    command_table(kEnhancedFamily, kAuxDioCommands, scan_by(da_scan_together_kormani),
+    command_table(kEnhancedFamily, kAuxDioCommands, scan_by(da_scan_together_kormani), kKormaniInt,
                   std::array<Command, 3>{{
                       {BRDCMD_ADSETSETTINGS, ad_settings_kormani},
                       {BRDCMD_DACONVERT, da_convert_kormani},
@@ -114,6 +116,7 @@ constexpr BoardModule member(uint16_t base_low, uint32_t irq_levels, void (*defa
           .irq = {irq_levels},
           .clock_hz = 10000000,
           .detect = detect,
+          .hooks = kIntHooks,
           .defaults = defaults,
           .release = full_release,
           .commands = commands};

@@ -1,6 +1,7 @@
 // fifo_board.cpp - the FIFO board family's register window: decoding by offset and page,
 // access log and faults, digital I/O, EEPROM and trim DACs, calibration controller. The
-// converters live in fifo_board_analog.cpp, the test-facing side in fifo_board_probe.cpp.
+// converters live in fifo_board_analog.cpp, time and the interrupt line in
+// fifo_board_timing.cpp, the test-facing side in fifo_board_probe.cpp.
 #include "fifo_board.h"
 
 #include <cmath>
@@ -61,9 +62,9 @@ const FifoBoard::Traits &FifoBoard::traits() const {
   return traits_of(member_);
 }
 
-FifoBoard::FifoBoard(Clock &clock, FifoBoardConfig config)
+FifoBoard::FifoBoard(Clock &clock, FifoBoardConfig config, IrqLine *irq)
     : clock_(clock), member_(config.member),
-      revision_(config.revision.value_or(traits_of(config.member).revision)) {
+      revision_(config.revision.value_or(traits_of(config.member).revision)), irq_(irq) {
   uint64_t now = clock_.now_ns();
   timer_.set_clock(0, 10000000, now);
   timer_.set_clock(1, 10000000, now);
@@ -129,6 +130,11 @@ void FifoBoard::reset() {
   ctl_data_ = ctl_address_ = ctl_command_ = ctl_program_ = 0;
   ctl_busy_until_ = 0;
   timer_.reset();
+  pacer_edge_ = counter0_edge_ = 0;
+  next_trigger_.reset();
+  counter0_request_ = external_request_ = false;
+  da_updates_.clear();
+  update_irq();
 }
 
 // --- bus side ----------------------------------------------------------------------------
@@ -141,6 +147,7 @@ uint32_t FifoBoard::read(uint32_t offset, Width width) {
   uint32_t value = read_locked(offset, width, fault);
   if (fault != Fault::None) value = floating(width);
   record({false, width, offset, page, value, fault});
+  update_irq(); // a read of the FIFO may take it below its threshold
   return value;
 }
 
@@ -151,6 +158,7 @@ void FifoBoard::write(uint32_t offset, Width width, uint32_t value) {
   uint8_t page = page_;
   write_locked(offset, width, value, fault);
   record({true, width, offset, page, value, fault});
+  update_irq();
 }
 
 uint32_t FifoBoard::read_locked(uint32_t offset, Width width, Fault &fault) {
@@ -179,7 +187,8 @@ uint32_t FifoBoard::read_locked(uint32_t offset, Width width, Fault &fault) {
   case kFifoCtrl:
     return fifo_ctrl_ | (overflow_ ? kFifoOverflow : 0);
   case kStatus:
-    return (!pending_.empty() || stuck(Busy::Sts) ? kSts : 0) | (input_config_ & 3) << 5;
+    return (!pending_.empty() || stuck(Busy::Sts) ? kSts : 0) | (input_config_ & 3) << 5 |
+           pending_requests();
   case kControl:
     return control_;
   case kAnalog:
@@ -225,15 +234,22 @@ void FifoBoard::write_locked(uint32_t offset, Width width, uint32_t value, Fault
     fifo_ctrl_ = v & ~(kFifoReset | kFifoOverflow);
     return;
   case kStatus:
-    page_ = v & 7;
-    return; // bit 3 is the interrupt acknowledge; 0x08 selects page 0
-  case kIntEnable:
+    if (v & kAcknowledge) counter0_request_ = external_request_ = false;
+    page_ = v & 7; // 0x08 acknowledges and selects page 0
+    return;
+  case kIntEnable: {
+    uint8_t old = int_enable_;
     int_enable_ = v;
+    resync_sources(old, control_, now);
     return;
-  case kControl:
+  }
+  case kControl: {
     if ((v ^ control_) & kClock10kHz) timer_.set_clock(0, v & kClock10kHz ? 10000 : 10000000, now);
+    uint8_t old = control_;
     control_ = v;
+    resync_sources(int_enable_, old, now);
     return;
+  }
   case kAnalog:
     analog_ = v;
     settle_until_ = now + kSettleNs;
@@ -307,6 +323,7 @@ void FifoBoard::write_paged(uint32_t offset, uint8_t v, Fault &fault) {
   switch (page_) {
   case kPageCounters:
     timer_.write(reg, v, now);
+    next_trigger_.reset(); // the pacer may have new counts
     return;
   case kPageDio:
     if (reg < static_cast<uint32_t>(traits().ports)) {

@@ -1,14 +1,21 @@
 // fifo_board.h - behavioural model of the 32-channel FIFO A/D board family (KORMAN,
 // KORMANE, KORMANI and the RUFEL and ARGOLA single-board computers): multiplexer, 16-bit
 // converter and sample FIFO, four D/A outputs with a waveform buffer, digital ports, an
-// 82C54, EEPROM and trim DACs, behind one 16-port register window with paged offsets.
+// 82C54, EEPROM and trim DACs, behind one 16-port register window with paged offsets;
+// counters 1 and 2 cascaded as the A/D pacer, counter 0 as the D/A and user-interrupt
+// clock, and the interrupt line raised at the FIFO threshold or per conversion.
 //
-// Time-driven state (conversions, settling, busy bits, counters) is computed from the
-// simulated clock whenever the model is touched; the model has no thread of its own.
+// Time-driven state (conversions, pacer triggers, settling, busy bits, counters, the
+// interrupt line) is computed from the simulated clock in one place, advance_to(),
+// whenever the model is touched or synced; the model has no thread of its own. On the
+// real clock the platform's service thread syncs the machine at next_event_ns(); on
+// virtual time the line rises when the clock's owner syncs: a virtual sleep walks the
+// deadlines (SimPlatform::sleep_ms), a test driving the clock calls Machine::sync().
 #pragma once
 
 #include "../clock.h"
 #include "../device.h"
+#include "../irq.h"
 #include "../signal.h"
 #include "i8254.h"
 
@@ -54,18 +61,28 @@ public:
   static constexpr uint32_t kPaged = 12;    // first paged offset
 
   // Bits.
-  static constexpr uint8_t kFifoReset = 0x02;    // offset 7
-  static constexpr uint8_t kScanEnable = 0x04;   // offset 7
-  static constexpr uint8_t kFifoEnable = 0x08;   // offset 7
-  static constexpr uint8_t kFifoOverflow = 0x10; // offset 7, read
-  static constexpr uint8_t kSts = 0x80;          // offset 8, read: converter busy
-  static constexpr uint8_t kWait = 0x80;         // offset 11, read: analog settling
-  static constexpr uint8_t kDacBusy = 0x80;      // offset 4, read
-  static constexpr uint8_t kEepromBusy = 0x40;   // offset 4, read
-  static constexpr uint8_t kTrimBusy = 0x20;     // offset 4, read
-  static constexpr uint8_t kDacHold = 0x20;      // offset 5
-  static constexpr uint8_t kWaveLoad = 0x10;     // offset 5
-  static constexpr uint8_t kClock10kHz = 0x40;   // offset 10: counter 0 counts 10 kHz
+  static constexpr uint8_t kFifoReset = 0x02;       // offset 7
+  static constexpr uint8_t kScanEnable = 0x04;      // offset 7
+  static constexpr uint8_t kFifoEnable = 0x08;      // offset 7
+  static constexpr uint8_t kFifoOverflow = 0x10;    // offset 7, read
+  static constexpr uint8_t kSts = 0x80;             // offset 8, read: converter busy
+  static constexpr uint8_t kWait = 0x80;            // offset 11, read: analog settling
+  static constexpr uint8_t kDacBusy = 0x80;         // offset 4, read
+  static constexpr uint8_t kEepromBusy = 0x40;      // offset 4, read
+  static constexpr uint8_t kTrimBusy = 0x20;        // offset 4, read
+  static constexpr uint8_t kDacHold = 0x20;         // offset 5
+  static constexpr uint8_t kWaveLoad = 0x10;        // offset 5
+  static constexpr uint8_t kClock10kHz = 0x40;      // offset 10: counter 0 counts 10 kHz
+  static constexpr uint8_t kCounter0Paces = 0x02;   // offset 10: counter 0 clocks D/A, user int
+  static constexpr uint8_t kIntAd = 0x80;           // offset 9: A/D interrupt
+  static constexpr uint8_t kIntPacer = 0x01;        // offset 9: counter 2 triggers the A/D
+  static constexpr uint8_t kIntExternal = 0x40;     // offset 9: external interrupt input
+  static constexpr uint8_t kIntCounter0 = 0x20;     // offset 9: counter 0 interrupt
+  static constexpr uint8_t kAdRequest = 0x10;       // offset 8, read: A/D interrupt pending
+  static constexpr uint8_t kCounter0Request = 0x08; // offset 8, read: counter 0 pending
+  static constexpr uint8_t kExternalRequest = 0x04; // offset 8, read: external pending
+  static constexpr uint8_t kAcknowledge = 0x08;     // offset 8, write: clears counter 0 and
+                                                    // external requests (bits 2-0: page)
 
   // Pages.
   static constexpr uint8_t kPageCounters = 0, kPageDio = 1, kPageThreshold = 2, kPageEeprom = 3,
@@ -92,14 +109,20 @@ public:
   static constexpr int kWaveDepth = 1024;
   static constexpr int kEepromSize = 256;
 
-  FifoBoard(Clock &clock, FifoBoardConfig config = {});
+  /// A board interrupting on `irq` (none: the line is not wired).
+  FifoBoard(Clock &clock, FifoBoardConfig config = {}, IrqLine *irq = nullptr);
 
   uint32_t read(uint32_t offset, Width width) override;
   void write(uint32_t offset, Width width, uint32_t value) override;
   /// Power-on state. Inputs, jumpers and the EEPROM stay; trim DACs reload from EEPROM 0-7.
   void reset();
-  /// Brings conversions and busy bits up to the clock (every access does this first).
-  void sync();
+  /// Brings conversions, triggers, busy bits and the interrupt line up to the clock
+  /// (every access does this first).
+  void sync() override;
+  /// When the interrupt line may next rise: the FIFO reaching its threshold (or the
+  /// next conversion without FIFO) while the A/D interrupt is on, counter 0's next
+  /// rising edge while it interrupts.
+  uint64_t next_event_ns() override;
 
   // --- test-facing side --------------------------------------------------------------
 
@@ -127,6 +150,25 @@ public:
   uint8_t output_mask(int port) const;
   uint8_t aux_output() const;
   uint8_t dio_config() const;
+
+  /// A pulse on the external interrupt input (the user-interrupt source 1).
+  void external_interrupt();
+  /// Converts `factor` times faster than the board (conversion time and scan spacing),
+  /// so that a benchmark can push the chain past the real converter's rate.
+  void set_speed(uint32_t factor);
+  /// FIFO samples at which the A/D interrupt is requested: twice the threshold
+  /// register (0 standing for 256 pairs on the KORMAN, 1024 on the others).
+  size_t threshold_samples() const;
+  bool irq_asserted() const;
+
+  /// All four D/A outputs after one update, with its time.
+  struct DaUpdate {
+    uint64_t ns;
+    std::array<uint32_t, 4> codes;
+  };
+  /// Keeps a record of every D/A output update from now on (off by default).
+  void record_da(bool on);
+  std::vector<DaUpdate> da_updates() const;
 
   enum class Busy { Sts, Wait, DacBusy, Eeprom, TrimDac, Controller };
   /// Makes a busy bit read 1 whatever the board does, or lets it go again.
@@ -156,7 +198,8 @@ public:
   void clear_log();
   static constexpr size_t kLogLimit = size_t{1} << 20;
 
-  /// One conversion as the converter made it.
+  /// One conversion as the converter made it. Conversions that a trigger would have
+  /// made while the FIFO stayed full are counted as an overflow, not recorded.
   struct Conversion {
     uint64_t sample_ns;
     uint8_t channel;
@@ -227,9 +270,22 @@ private:
   bool page_present(uint8_t page) const;
   bool stuck(Busy bit) const { return stuck_[static_cast<int>(bit)]; }
 
-  // Analog side (fifo_board_analog.cpp).
+  // Time and interrupts (fifo_board_timing.cpp).
   void advance_to(uint64_t now);
+  uint64_t next_trigger_ns();
+  void take_trigger(uint64_t at, uint64_t now);
+  bool counter0_paces() const;
+  void resync_sources(uint8_t old_enables, uint8_t old_control, uint64_t now);
+  size_t threshold_of() const;
+  uint64_t conversion_ns() const;
+  bool ad_request() const;
+  uint64_t ad_deadline();
+  uint8_t pending_requests() const;
+  void update_irq();
+
+  // Analog side (fifo_board_analog.cpp).
   void start_conversion(uint64_t now);
+  uint64_t scan_spacing_ns() const;
   void complete(const Pending &p);
   uint16_t next_word();
   void fifo_reset();
@@ -308,6 +364,15 @@ private:
   uint64_t ctl_busy_until_ = 0;
 
   I8254 timer_;
+  IrqLine *irq_;
+  bool line_ = false;                    // the level the line was last set to
+  uint64_t pacer_edge_ = 0;              // counter 2 edges taken as triggers (or skipped)
+  std::optional<uint64_t> next_trigger_; // cached time of the next one
+  uint64_t counter0_edge_ = 0;           // counter 0 edges seen
+  bool counter0_request_ = false, external_request_ = false;
+  uint32_t speed_ = 1;
+  bool recording_da_ = false;
+  std::vector<DaUpdate> da_updates_;
   std::array<bool, 6> stuck_{};
   std::vector<Access> log_;
 };

@@ -26,28 +26,23 @@ bool own_channel(int channel, uint8_t bits) {
 
 } // namespace
 
-// --- time -------------------------------------------------------------------------------
-
-void FifoBoard::advance_to(uint64_t now) {
-  // Conversions finish in time order; triggers paced by the counters join here.
-  while (!pending_.empty() && pending_.front().done_ns <= now) {
-    complete(pending_.front());
-    pending_.pop_front();
-  }
-}
-
 // --- A/D --------------------------------------------------------------------------------
+
+uint64_t FifoBoard::scan_spacing_ns() const {
+  return std::max<uint64_t>(kScanIntervalNs[(analog_ >> 4) & 3] / speed_, 1);
+}
 
 void FifoBoard::start_conversion(uint64_t now) {
   if (!pending_.empty()) return; // the converter ignores a start while it is busy
   uint64_t t = now;
   bool scan = fifo_ctrl_ & kScanEnable;
-  uint64_t interval = kScanIntervalNs[(analog_ >> 4) & 3];
+  uint64_t interval = scan_spacing_ns();
+  uint64_t conversion = std::max<uint64_t>(kConversionNs / speed_, 1);
   int n = !scan ? 1 : high_ >= low_ ? high_ - low_ + 1 : high_ - low_ + 33;
   uint8_t channel = scan ? low_ : mux_;
   for (int k = 0; k < n; ++k) {
     uint64_t sample = t + k * interval;
-    pending_.push_back({sample, sample + kConversionNs, channel, analog_});
+    pending_.push_back({sample, sample + conversion, channel, analog_});
     channel = (channel + 1) & 31; // a range wraps from 31 to 0
   }
   // Outside scan mode each conversion steps the multiplexer through the range.
@@ -144,11 +139,15 @@ void FifoBoard::write_dac_control(uint8_t value, uint64_t now) {
   }
   dac_[channel].input = code;
   dac_[channel].input_bits = bits;
-  if (!(value & kDacHold)) // every held channel changes together with this one
+  if (!(value & kDacHold)) { // every held channel changes together with this one
     for (auto &d : dac_) {
       d.output = d.input;
       d.output_bits = d.input_bits;
     }
+    if (recording_da_)
+      da_updates_.push_back(
+          {now, {dac_[0].output, dac_[1].output, dac_[2].output, dac_[3].output}});
+  }
   dac_busy_until_ = now + kDacBusyNs;
 }
 

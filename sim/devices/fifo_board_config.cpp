@@ -74,7 +74,6 @@ void apply_fifo_setup(FifoBoard &board, const FifoBoardSetup &setup) {
 void register_fifo_boards(ModelRegistry &registry) {
   for (FifoMember member : {FifoMember::Korman, FifoMember::Kormane, FifoMember::Kormani,
                             FifoMember::Rufel, FifoMember::Argola}) {
-    // The interrupt line is taken and not yet driven: the model raises no interrupt.
     std::vector<std::string> keys = {"irq", "rev"};
     for (int c = 0; c < FifoBoard::kChannels; ++c)
       keys.push_back("ain" + std::to_string(c));
@@ -85,8 +84,9 @@ void register_fifo_boards(ModelRegistry &registry) {
       std::string error;
       for (const auto &[key, value] : line.keys)
         if (!parse_fifo_key(setup, key, value, error)) return error;
+      IrqLine *irq = line.irq ? &machine.irq_line(static_cast<int>(*line.irq)) : nullptr;
       auto &board = machine.add_device<FifoBoard>(line.base, FifoBoard::kLength, machine.clock(),
-                                                  setup.config);
+                                                  setup.config, irq);
       apply_fifo_setup(board, setup);
       return "";
     };

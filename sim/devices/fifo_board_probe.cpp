@@ -7,6 +7,39 @@ namespace sim {
 void FifoBoard::sync() {
   std::lock_guard lock(mutex_);
   advance_to(clock_.now_ns());
+  update_irq();
+}
+
+void FifoBoard::external_interrupt() {
+  std::lock_guard lock(mutex_);
+  advance_to(clock_.now_ns());
+  if (int_enable_ & kIntExternal) external_request_ = true;
+  update_irq();
+}
+
+void FifoBoard::set_speed(uint32_t factor) {
+  std::lock_guard lock(mutex_);
+  speed_ = factor ? factor : 1;
+}
+
+size_t FifoBoard::threshold_samples() const {
+  std::lock_guard lock(mutex_);
+  return threshold_of();
+}
+
+bool FifoBoard::irq_asserted() const {
+  std::lock_guard lock(mutex_);
+  return line_;
+}
+
+void FifoBoard::record_da(bool on) {
+  std::lock_guard lock(mutex_);
+  recording_da_ = on;
+}
+
+std::vector<FifoBoard::DaUpdate> FifoBoard::da_updates() const {
+  std::lock_guard lock(mutex_);
+  return da_updates_;
 }
 
 void FifoBoard::set_input(int channel, Signal signal) {
@@ -171,6 +204,7 @@ int FifoBoard::da_bits(int channel) const {
 size_t FifoBoard::fifo_level() {
   std::lock_guard lock(mutex_);
   advance_to(clock_.now_ns());
+  update_irq();
   return fifo_.size();
 }
 

@@ -309,7 +309,11 @@ uint64_t I8254::edges(int counter, uint64_t now_ns) const {
 }
 
 std::optional<uint64_t> I8254::next_edge_ns(int counter, uint64_t after_ns) const {
-  auto pulse = counters_[counter].edge_pulse(edges(counter, after_ns) + 1);
+  return edge_time_ns(counter, edges(counter, after_ns) + 1);
+}
+
+std::optional<uint64_t> I8254::edge_time_ns(int counter, uint64_t k) const {
+  auto pulse = counters_[counter].edge_pulse(k);
   if (!pulse) return std::nullopt;
   return pulse_time_ns(counter, *pulse);
 }

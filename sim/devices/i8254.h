@@ -100,6 +100,9 @@ public:
   uint64_t edges(int counter, uint64_t now_ns) const;
   /// Time of the first rising edge of the counter's output after `after_ns`.
   std::optional<uint64_t> next_edge_ns(int counter, uint64_t after_ns) const;
+  /// Time of the counter's `k`-th rising edge (1-based, as edges() counts them) as it is
+  /// programmed now; nullopt when it never comes or lies before the current programming.
+  std::optional<uint64_t> edge_time_ns(int counter, uint64_t k) const;
 
 private:
   struct Source {

@@ -3,10 +3,17 @@
 // until its next rising edge, so that an interrupt nobody clears cannot spin.
 #include "sim_interrupts.h"
 
-namespace brd {
+#include <algorithm>
 
-SimInterrupts::SimInterrupts(sim::IrqController &irq, service::Service &service, bool threaded)
-    : irq_(irq), service_(service) {
+namespace brd {
+namespace {
+// On the real clock the thread looks at the devices at least this often: a device
+// armed by a register write names its deadline only when asked.
+constexpr auto kLongestNap = std::chrono::milliseconds(2);
+} // namespace
+
+SimInterrupts::SimInterrupts(sim::Machine &machine, service::Service &service, bool threaded)
+    : machine_(machine), irq_(machine.irq()), service_(service) {
   connections_.reserve(sim::IrqController::kLines);
   irq_.set_listener(&SimInterrupts::on_edge, this);
   if (threaded) thread_ = std::thread([this] { run(); });
@@ -20,6 +27,7 @@ SimInterrupts::~SimInterrupts() {
     stop_ = true;
   }
   wake_cv_.notify_all();
+  idle_cv_.notify_all();
   if (thread_.joinable()) thread_.join();
 }
 
@@ -91,15 +99,54 @@ uint32_t SimInterrupts::deliver() {
   return serviced;
 }
 
+void SimInterrupts::wait_idle() {
+  if (!thread_.joinable()) {
+    deliver();
+    return;
+  }
+  std::unique_lock lock(wake_mutex_);
+  uint64_t ticket = ++requested_;
+  wake_ = true;
+  wake_cv_.notify_all();
+  idle_cv_.wait(lock, [&] { return completed_ >= ticket || stop_; });
+}
+
+// Asked without any lock held: syncing a device may raise a line, whose listener
+// takes wake_mutex_.
+std::chrono::steady_clock::time_point SimInterrupts::next_wake() {
+  auto now = std::chrono::steady_clock::now();
+  sim::Clock &clock = machine_.clock();
+  uint64_t next = machine_.next_event_ns();
+  uint64_t at = clock.now_ns();
+  auto nap = std::chrono::nanoseconds(next > at ? next - at : 0);
+  return now + std::min<std::chrono::nanoseconds>(nap, kLongestNap);
+}
+
+// On virtual time the clock's owner syncs the devices (a virtual sleep walks their
+// deadlines); the thread only delivers what they raise.
 void SimInterrupts::run() {
+  bool real = machine_.clock().mode() == sim::Clock::Mode::Real;
   for (;;) {
+    auto wake_at = real ? next_wake() : std::chrono::steady_clock::time_point::max();
+    uint64_t ticket;
     {
       std::unique_lock lock(wake_mutex_);
-      wake_cv_.wait(lock, [this] { return wake_ || stop_; });
+      auto ready = [this] { return wake_ || stop_; };
+      if (real)
+        wake_cv_.wait_until(lock, wake_at, ready);
+      else
+        wake_cv_.wait(lock, ready);
       if (stop_) return;
       wake_ = false;
+      ticket = requested_;
     }
+    if (real) machine_.sync();
     deliver();
+    {
+      std::lock_guard lock(wake_mutex_);
+      completed_ = ticket;
+    }
+    idle_cv_.notify_all();
   }
 }
 

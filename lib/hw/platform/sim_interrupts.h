@@ -1,12 +1,14 @@
 // sim_interrupts.h - interrupt delivery on the simulated platform: the service thread
 // that plays the kernel's part, running the interrupt service for every enabled
-// interrupt whose line is asserted.
+// interrupt whose line is asserted. On the real clock it also keeps the machine's
+// devices up to time, waking at their next deadline, so their lines rise on time.
 #pragma once
 
 #include "hw/service/service.h"
-#include "sim/irq.h"
+#include "sim/machine.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -19,7 +21,7 @@ class SimInterrupts {
 public:
   /// With `threaded`, a service thread delivers; otherwise deliver() does, on the
   /// caller's thread (tests).
-  SimInterrupts(sim::IrqController &irq, service::Service &service, bool threaded);
+  SimInterrupts(sim::Machine &machine, service::Service &service, bool threaded);
   /// Stops the service thread and lets go of the lines.
   ~SimInterrupts();
   SimInterrupts(const SimInterrupts &) = delete;
@@ -35,6 +37,9 @@ public:
   /// Services every asserted interrupt until none is left that the service claims;
   /// returns how many interrupts were serviced.
   uint32_t deliver();
+  /// Returns once every interrupt asserted when it was called has been serviced: by
+  /// the service thread, or here on the caller's thread when there is none.
+  void wait_idle();
 
 private:
   struct Connection {
@@ -48,7 +53,9 @@ private:
   static void on_edge(void *self, int line);
   void wake();
   void run();
+  std::chrono::steady_clock::time_point next_wake();
 
+  sim::Machine &machine_;
   sim::IrqController &irq_;
   service::Service &service_;
   std::mutex connections_mutex_;
@@ -57,6 +64,9 @@ private:
   std::condition_variable wake_cv_;
   bool wake_ = false;
   bool stop_ = false;
+  uint64_t requested_ = 0; // wait_idle() calls so far
+  uint64_t completed_ = 0; // of them, answered by a finished pass of deliver()
+  std::condition_variable idle_cv_;
   std::atomic<bool> stopping_{false}; // read by deliver() between interrupts
   std::thread thread_;
 };

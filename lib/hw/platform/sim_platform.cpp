@@ -27,6 +27,21 @@ void SimPlatform::enable_trace(std::FILE *out) {
   });
 }
 
+void SimPlatform::sleep_ms(uint32_t ms) {
+  sim::Clock &clock = machine_->clock();
+  if (clock.mode() != sim::Clock::Mode::Virtual || !interrupts_) {
+    clock.sleep_ms(ms);
+    return;
+  }
+  uint64_t end = clock.now_ns() + uint64_t{ms} * 1000000u;
+  for (uint64_t next; (next = machine_->next_event_ns()) <= end;) {
+    clock.advance_to_ns(next);
+    machine_->sync();
+    interrupts_->wait_idle();
+  }
+  clock.advance_to_ns(end);
+}
+
 uint32_t SimPlatform::driver_open() {
   return faults_.driver_handle;
 }
@@ -43,7 +58,7 @@ uint32_t SimPlatform::plugin_open(const char *name) {
   if (faults_.plugin_missing || !name || std::strcmp(name, kPluginName) != 0) return 0;
   if (!service_) {
     service_ = std::make_unique<service::Service>();
-    interrupts_ = std::make_unique<SimInterrupts>(machine_->irq(), *service_, threads_);
+    interrupts_ = std::make_unique<SimInterrupts>(*machine_, *service_, threads_);
   }
   return kPluginHandle;
 }

@@ -67,7 +67,10 @@ public:
   }
 
   uint32_t time_ms() override { return machine_->clock().read_ms(); }
-  void sleep_ms(uint32_t ms) override { machine_->clock().sleep_ms(ms); }
+  /// On virtual time a sleep is where time passes: it walks the devices' deadlines,
+  /// syncing them at each so that their interrupts are raised, and lets the service
+  /// finish each before time moves on.
+  void sleep_ms(uint32_t ms) override;
 
   uint32_t driver_open() override;
   bool driver_version(uint32_t handle, uint32_t *version) override;

@@ -8,6 +8,8 @@
 namespace brd::service {
 namespace {
 
+constexpr uint8_t kKormanFamily = 12;
+constexpr uint8_t kRufelFamily = 32;
 constexpr uint8_t kRawFamily = 127;  // the raw board, and NEDRAHEX, which registers as it
 constexpr uint32_t kEventNoData = 6; // an interrupt that moved no samples
 
@@ -17,6 +19,9 @@ Routine builtin_routine(uint8_t family) {
   switch (family) {
   case kRawFamily:
     return user_interrupt_routine;
+  case kKormanFamily: // KORMAN, and KORMANE, KORMANI and ARGOLA, which register as it
+  case kRufelFamily:
+    return fifo_family_routine;
   default:
     return nullptr;
   }

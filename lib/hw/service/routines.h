@@ -23,6 +23,10 @@ Routine set_routine(uint8_t family, Routine routine);
 /// chunk, and posts a kind-1 event.
 bool fifo_block_routine(Service &service, uint8_t board);
 
+/// The 32-channel FIFO A/D family (KORMAN, KORMANE, KORMANI, ARGOLA: family 12; RUFEL:
+/// 32): A/D FIFO blocks, D/A codes and user interrupts, by the board's status register.
+bool fifo_family_routine(Service &service, uint8_t board);
+
 /// An interrupt of a board whose source the service cannot read or clear (the raw
 /// board): one event without data for each type that runs in callback-only mode, once
 /// per rising edge of the line.

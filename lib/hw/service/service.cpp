@@ -54,8 +54,11 @@ uint32_t Service::call(uint32_t message, void *payload) {
   case BRDPLUG_INT_ENABLE: {
     if (!known) return kRefused;
     uint32_t mask = extra & kTypeBits;
-    for (int i = 0; i < kServiceTypes; ++i)
-      if (mask & (1u << i)) b->types[i].enabled = true;
+    for (int i = 0; i < kServiceTypes; ++i) {
+      if (!(mask & (1u << i))) continue;
+      b->types[i].enabled = true;
+      b->types[i].fed = 0; // an output starts from its chunk's first sample
+    }
     b->enabled |= mask;
     return 0;
   }

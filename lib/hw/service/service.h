@@ -25,6 +25,7 @@ struct TypeState {
   uint32_t queue_address = 0;
   uint32_t overflows = 0; // interrupts whose samples found no room in the queues
   uint64_t dropped = 0;   // samples lost that way
+  uint32_t fed = 0;       // output types: samples of the current chunk fed so far
 };
 
 struct BoardState {
@@ -58,6 +59,8 @@ public:
   void read_block(uint8_t board, uint32_t type, uint32_t port, uint32_t count);
   /// Queues one event and releases the event semaphore; false when the queue is full.
   bool post_event(uint32_t board, uint32_t type, uint32_t kind, uint32_t count);
+  /// True when the event queue can take one more event.
+  bool event_room() const;
 
   // Test-facing side.
   /// Posts an event as the hardware would (board removed, sources off or on).
@@ -72,7 +75,6 @@ public:
 
 private:
   uint32_t create_shared_buffer(uint8_t board, uint32_t type, BRDPLUG_SHARED_BUFFER *buffer);
-  bool event_room() const;
 
   mutable std::mutex mutex_;
   Arena arena_;
