@@ -4,9 +4,11 @@
 namespace sim {
 
 void IrqLine::raise() {
-  if (level_.load(std::memory_order_acquire)) return; // already high: no edge
-  if (level_.exchange(true, std::memory_order_acq_rel)) return;
-  edges_.fetch_add(1, std::memory_order_acq_rel);
+  uint32_t state = state_.load(std::memory_order_acquire);
+  do {
+    if (state & kLevel) return; // already high: no edge
+  } while (!state_.compare_exchange_weak(state, (state + 2) | kLevel, std::memory_order_acq_rel,
+                                         std::memory_order_acquire));
   if (owner_) owner_->rising(number_);
 }
 
@@ -15,7 +17,7 @@ void IrqLine::reschedule() {
 }
 
 void IrqLine::lower() {
-  level_.store(false, std::memory_order_release);
+  state_.fetch_and(~kLevel, std::memory_order_release);
 }
 
 IrqController::IrqController() {

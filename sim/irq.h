@@ -11,7 +11,8 @@ namespace sim {
 class IrqController;
 
 /// One interrupt line. Its level and the count of its rising edges can be read from
-/// any thread without a lock.
+/// any thread without a lock; both live in one atomic word so that a reader never sees
+/// a raised level without the edge that raised it.
 class IrqLine {
 public:
   /// Asserts the line; a rising edge wakes the controller's listener.
@@ -22,17 +23,25 @@ public:
   /// to raise it at another time (the platform then asks the machine for its deadlines).
   void reschedule();
 
-  bool asserted() const { return level_.load(std::memory_order_acquire); }
-  /// Rising edges so far.
-  uint32_t edges() const { return edges_.load(std::memory_order_acquire); }
+  /// The level and the rising edges so far, read together.
+  struct Snapshot {
+    bool asserted;
+    uint32_t edges;
+  };
+  Snapshot snapshot() const {
+    uint32_t state = state_.load(std::memory_order_acquire);
+    return {(state & kLevel) != 0, state >> 1};
+  }
+  bool asserted() const { return snapshot().asserted; }
+  uint32_t edges() const { return snapshot().edges; }
   int number() const { return number_; }
 
 private:
   friend class IrqController;
   IrqController *owner_ = nullptr;
   int number_ = 0;
-  std::atomic<bool> level_{false};
-  std::atomic<uint32_t> edges_{0};
+  static constexpr uint32_t kLevel = 1; // bit 0; the edge count sits above it
+  std::atomic<uint32_t> state_{0};
 };
 
 /// The machine's lines: 0..15 are the ISA interrupt levels, the rest are free for PCI

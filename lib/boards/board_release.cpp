@@ -5,6 +5,7 @@
 #include "frame/board_info.h"
 #include "frame/errors.h"
 #include "frame/registry.h"
+#include "frame/shared_field.h"
 #include "hw/driver.h"
 #include "hw/int_engine.h"
 
@@ -59,7 +60,7 @@ BRDERROR simple_release(uint16_t handle) {
 
 BRDERROR full_release_int_inactive(uint16_t handle) {
   if (BRDERROR error = full_release(handle)) return error;
-  board_info(handle)->IntActive = 0;
+  store_shared(board_info(handle)->IntActive, uint8_t{0});
   return 0;
 }
 

@@ -77,6 +77,9 @@ constexpr uint32_t kSlowHz = 10000;
 constexpr float kSlowAbove = 32000.0f; // counts at 10 MHz beyond which 10 kHz is taken
 
 constexpr const char *kBadRate = "INVALID CLOCK RATE SPECIFIED";
+// Ten times the largest count the boards' clocks give at 1 Hz. Near 2^32 the search can
+// count down for minutes before it finds a pair that fits.
+constexpr uint32_t kMaxCascadeCount = 100000000;
 
 void open(const BoardInfo *board, const Timer &t) {
   if (t.paged) fifo::select_page(board, fifo::kPageCounters);
@@ -124,7 +127,7 @@ BRDERROR program_single(BoardInfo *board, const Timer &t, float rate, uint8_t co
 BRDERROR program_cascade(BoardInfo *board, const Timer &t, float rate) {
   const double hz = board->Config.ClockFrequency;
   uint32_t n = 0;
-  if (!count_for(hz, rate, &n)) return set_error(5, kBadRate);
+  if (!count_for(hz, rate, &n) || n > kMaxCascadeCount) return set_error(5, kBadRate);
   if (t.paged) read_reg(board, kClockControl);
   const uint16_t d = divisor_pair(n);
   const auto q = static_cast<uint16_t>(n / d);

@@ -3,7 +3,7 @@
 #include "fifo_user_int.h"
 
 #include "board_regs.h"
-#include "fifo_counter0.h"
+#include "counter_8254.h"
 
 namespace brd::fifo {
 namespace {
@@ -28,8 +28,8 @@ BRDERROR user_int_source(BoardInfo *board, const BRDUSERINT &r, uint32_t) {
 }
 
 BRDERROR user_int_counter(BoardInfo *board, const BRDUSERINT &r, uint32_t) {
-  if (r.Rate != 0) return counter0_set_rate(board, r.Rate);
-  if (r.ClockSource == kClockExternal) return counter_direct_set(board, kRateGenerator0, 1, 0);
+  if (r.Rate != 0) return i8254::set_rate_single(board, r.Rate, i8254::kCounter0);
+  if (r.ClockSource == kClockExternal) return i8254::direct_set(board, kRateGenerator0, 0, 1);
   return 0;
 }
 

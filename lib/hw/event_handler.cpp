@@ -8,6 +8,7 @@
 
 #include "frame/board_info.h"
 #include "frame/registry.h"
+#include "frame/shared_field.h"
 
 #include <algorithm>
 namespace brd {
@@ -22,7 +23,7 @@ bool is_input(uint32_t mask) {
 void call_hooks(BoardInfo *board, IntHook hook) {
   if (!hook) return;
   for (uint32_t i = 0; i < kIntTypes; ++i)
-    if (board->ActiveInts & kTypeBits & (1u << i)) hook(board, 1u << i);
+    if (load_shared(board->ActiveInts) & kTypeBits & (1u << i)) hook(board, 1u << i);
 }
 
 void move_data(IntOperation &op, uint32_t mask, uint32_t kind, uint32_t count) {
@@ -52,20 +53,23 @@ void count_samples(BoardInfo *board, IntOperation &op, uint32_t index, uint32_t 
   if ((t == 0 || op.PendingSamples < t) && op.Transfers + op.PendingSamples < n) return;
 
   op.PendingSamples -= t ? t : n;
-  op.Transfers += t;
-  bool complete = t == 0 || op.Transfers >= n;
+  // The counts are read by brdGetStatus on other threads while this one writes them.
+  uint32_t transfers = op.Transfers + t;
+  bool complete = t == 0 || transfers >= n;
   // In Cycle mode the input copy has already wrapped WritePos around the buffer.
-  if (op.Cycle && op.Transfers >= n) op.Transfers -= n;
-  if (op.Transfers >= op.LastTransfers && op.Transfers != 0)
-    op.TotalTransfers += op.Transfers - op.LastTransfers;
+  if (op.Cycle && transfers >= n) transfers -= n;
+  store_shared(op.Transfers, transfers);
+  if (transfers >= op.LastTransfers && transfers != 0)
+    store_shared(op.TotalTransfers, op.TotalTransfers + (transfers - op.LastTransfers));
   else
-    op.TotalTransfers += op.Transfers - op.LastTransfers + n;
-  op.LastTransfers = op.Transfers;
-  if (op.UserMode != 0 && op.UserFunc) op.UserFunc(nullptr);
+    store_shared(op.TotalTransfers, op.TotalTransfers + (transfers - op.LastTransfers + n));
+  store_shared(op.LastTransfers, transfers);
+  UserCallback callback = load_shared(op.UserFunc);
+  if (load_shared(op.UserMode) != 0 && callback) callback(nullptr);
   bool ends_itself = index == 0 || index == 1 || index == 5 || index == 7;
   if (op.Cycle || !complete || !ends_itself) return;
   if (board->IntDisableHook) board->IntDisableHook(board, 1u << index);
-  op.Finished = 1;
+  store_shared(op.Finished, uint8_t{1});
 }
 
 } // namespace
@@ -90,8 +94,8 @@ void EventHandler(void *event_queue) {
     break;
   case kEventBoardRemoved:
     (void)BoardRelease(board);
-    board->InUse = 0;
-    board->Reserved = 0;
+    store_shared(board->InUse, uint8_t{0});
+    store_shared(board->Reserved, uint8_t{0});
     return;
   case kEventSourcesOff:
     call_hooks(board, board->IntDisableHook);
@@ -103,11 +107,11 @@ void EventHandler(void *event_queue) {
     return; // 3, 0 and unknown kinds
   }
 
-  if (!board->IntActive || event.TypeIndex >= kIntTypes) return;
+  if (!load_shared(board->IntActive) || event.TypeIndex >= kIntTypes) return;
   IntOperation &op = board->IntOperation[event.TypeIndex];
   uint32_t mask = 1u << event.TypeIndex;
-  if (op.UserMode == 2) {
-    if (op.UserFunc) op.UserFunc(nullptr);
+  if (load_shared(op.UserMode) == 2) {
+    if (UserCallback callback = load_shared(op.UserFunc)) callback(nullptr);
     return;
   }
   move_data(op, mask, event.Kind, count);

@@ -10,6 +10,7 @@
 #include "frame/board_info.h"
 #include "frame/errors.h"
 #include "frame/registry.h"
+#include "frame/shared_field.h"
 
 #include <algorithm>
 #include <cstring>
@@ -160,28 +161,28 @@ BRDERROR IntStart(BoardInfo *board, uint32_t mask) {
   if (PluginCall(plugin_message(BRDPLUG_INT_ENABLE, number, mask & kTypeMask), &unused))
     return set_error(2, "ERROR WHILE ENABLING INTERRUPTS: BRDPLUG_INT_ENABLE FAILED");
 
-  board->ActiveInts |= mask;
-  op.Finished = 0;
-  op.Overflows = 0;
+  set_bits_shared(board->ActiveInts, mask);
+  store_shared(op.Finished, uint8_t{0});
+  store_shared(op.Overflows, uint32_t{0});
   return 0;
 }
 
 BRDERROR IntStop(BoardInfo *board, uint32_t mask) {
   IntOperation &op = board->IntOperation[lowest_index(mask)];
-  if (!op.Finished) return set_error(7, kNoOperation);
-  op.Finished = 0;
+  if (!load_shared(op.Finished)) return set_error(7, kNoOperation);
+  store_shared(op.Finished, uint8_t{0});
   uint32_t running = 0;
   if (PluginCall(plugin_message(BRDPLUG_STOP_INTERRUPT, board_number(board), mask & kTypeMask),
                  &running))
     return set_error(2, "ERROR IN BRDPLUG_STOP_INTERRUPT");
-  board->ActiveInts &= ~mask;
-  if (running == 0) board->IntActive = 0;
+  clear_bits_shared(board->ActiveInts, mask);
+  if (running == 0) store_shared(board->IntActive, uint8_t{0});
   return 0;
 }
 
 BRDERROR IntCancelType(BoardInfo *board, uint32_t mask) {
-  if (!(board->ActiveInts & mask)) return set_error(7, kNoOperation);
-  board->IntOperation[lowest_index(mask)].Finished = 1;
+  if (!(load_shared(board->ActiveInts) & mask)) return set_error(7, kNoOperation);
+  store_shared(board->IntOperation[lowest_index(mask)].Finished, uint8_t{1});
   if (board->IntDisableHook) board->IntDisableHook(board, mask);
   return IntStop(board, mask);
 }
@@ -190,31 +191,33 @@ BRDERROR IntGetStatus(BoardInfo *board, BRDOPSTATUS *status) {
   uint32_t selected = 0;
   for (uint32_t i = 0; i < kIntTypes; ++i) {
     IntOperation &op = board->IntOperation[i];
-    if (!(board->ActiveInts & (1u << i)) || !op.FifoEnable || !board->OverflowCheckHook) continue;
+    if (!(load_shared(board->ActiveInts) & (1u << i)) || !op.FifoEnable ||
+        !board->OverflowCheckHook)
+      continue;
     selected = i;
     if (board->OverflowCheckHook(board) == BRDERR_OVERFLOW) ++op.Overflows;
   }
   // A completed non-continuous operation is finally stopped here. A refused stop
   // leaves it in ActiveInts, which the report then shows.
   for (uint32_t i = 0; i < kIntTypes; ++i) {
-    if (!board->IntOperation[i].Finished) continue;
+    if (!load_shared(board->IntOperation[i].Finished)) continue;
     if (board->IntDisableHook) board->IntDisableHook(board, 1u << i);
     (void)IntStop(board, 1u << i);
   }
   const IntOperation &op = board->IntOperation[selected];
   const IntOperation &output = board->IntOperation[1];
-  status->OpTypes = board->ActiveInts;
-  status->Transfers = op.Transfers;
-  status->TotalTransfers = op.TotalTransfers;
-  status->DaTransfers = output.Transfers;
-  status->DaTotalTransfers = output.TotalTransfers;
-  status->Overflows = op.Overflows;
+  status->OpTypes = load_shared(board->ActiveInts);
+  status->Transfers = load_shared(op.Transfers);
+  status->TotalTransfers = load_shared(op.TotalTransfers);
+  status->DaTransfers = load_shared(output.Transfers);
+  status->DaTotalTransfers = load_shared(output.TotalTransfers);
+  status->Overflows = load_shared(op.Overflows);
   return 0;
 }
 
 BRDERROR IntReadLatch(BoardInfo *board, uint8_t *value) {
   constexpr uint32_t kLatchType = 6;
-  if (!(board->ActiveInts & (1u << kLatchType))) {
+  if (!(load_shared(board->ActiveInts) & (1u << kLatchType))) {
     *value = 0;
     return 0;
   }

@@ -5,6 +5,7 @@
 #include "int_engine.h"
 
 #include "frame/errors.h"
+#include "frame/shared_field.h"
 
 namespace brd {
 namespace {
@@ -78,16 +79,16 @@ BRDERROR run_step(UserIntStep step, BoardInfo *board, BRDUSERINT *r, const UserI
     r->IntType = mask;
     return 0;
   case UserIntStep::Activate:
-    board->IntActive = 1;
+    store_shared(board->IntActive, uint8_t{1});
     return 0;
   case UserIntStep::ClaimActiveInts:
-    board->ActiveInts = mask;
+    store_shared(board->ActiveInts, mask);
     return 0;
   case UserIntStep::ServiceCode:
     op.ServiceCode = family.service_code;
     return 0;
   case UserIntStep::StoreMode:
-    op.UserMode = kUserModeEveryEvent;
+    store_shared(op.UserMode, uint8_t{kUserModeEveryEvent});
     return 0;
   case UserIntStep::Register: {
     BRDUSERINTFUNC f{r->Func, kUserModeEveryEvent, mask};
@@ -148,8 +149,9 @@ BRDERROR set_user_function(BoardInfo *board, const BRDUSERINTFUNC *f, const SetF
   // A type outside the twelve has no record to write.
   IntOperation *op = operation_of(board, written);
   if (!op) return set_error(5, kInvalidType);
-  op->UserFunc = f->Func;
-  op->UserMode = f->Mode;
+  // The event thread reads these at every event, without a lock.
+  store_shared(op->UserFunc, f->Func);
+  store_shared(op->UserMode, f->Mode);
   return 0;
 }
 

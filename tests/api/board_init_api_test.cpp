@@ -15,7 +15,9 @@ namespace {
 class BoardInitApi : public ::testing::Test {
 protected:
   void SetUp() override {
-    path_ = testing::TempDir() + "board_init.machine";
+    // One file per test: ctest runs the tests of this fixture at the same time.
+    path_ = testing::TempDir() + "board_init_" +
+            testing::UnitTest::GetInstance()->current_test_info()->name() + ".machine";
     std::FILE *file = std::fopen(path_.c_str(), "w");
     ASSERT_TRUE(file);
     std::fputs("KORMANI 0x300 irq=5 rev=97\nKORMAN 0x340 irq=10 rev=0x2F\n", file);

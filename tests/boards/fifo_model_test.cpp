@@ -48,6 +48,7 @@ TEST_F(FifoModel, ConvertedCodeComesOutAsTheExpectedVoltage) {
   ASSERT_EQ(command(h, BRDCMD_DACONVERT, &r), 0);
   EXPECT_DOUBLE_EQ(model_->da_volts(1), 5.0);
   EXPECT_TRUE(model_->faults().empty());
+  EXPECT_NE(brd::board_info(h)->ChannelHook, nullptr); // the set-channel operation
 }
 
 TEST_F(FifoModel, ScanTogetherChangesEveryOutputAtTheLastChannel) {

@@ -1,5 +1,6 @@
 // regs_fixture.h - one board record in slot 0 over a scripted register file, with the
-// board modules' routers installed; commands are sent through the board type's router.
+// board modules' routers, which the router table starts with; commands are sent
+// through the board type's router.
 #pragma once
 
 #include "boards_fixture.h" // expect_error

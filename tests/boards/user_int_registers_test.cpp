@@ -90,6 +90,17 @@ TEST_F(FifoUserInt, CounterFailureLeavesTheStartedTypeUnregistered) {
   EXPECT_EQ(command(board_, BRDCMD_CANCELOPTYPE, &mask), 0);
 }
 
+// Above 10 MHz only counter 0's own clock refuses, once the type has started.
+TEST_F(FifoUserInt, RateLimitLeavesExternalClockAndOtherSourcesToTheCounter) {
+  for (auto [source, clock] : {std::pair{0, 2}, std::pair{1, 1}}) {
+    BRDUSERINT r = user_int(static_cast<uint8_t>(source), static_cast<uint8_t>(clock), 2e7f);
+    brdtest::expect_error(command(board_, BRDCMD_USERINT, &r), 5, "INVALID CLOCK RATE SPECIFIED");
+    uint32_t mask = source == 1 ? 4 : 16;
+    EXPECT_EQ(board_->ActiveInts & mask, mask);
+    EXPECT_EQ(command(board_, BRDCMD_CANCELOPTYPE, &mask), 0);
+  }
+}
+
 TEST_F(FifoUserInt, NullCallbackFailsAfterTheStart) {
   BRDUSERINT r = user_int(0, 1, 1000);
   r.Func = nullptr;
@@ -258,7 +269,9 @@ TEST_F(UserIntTest, MerloRegistersBeforeItActivatesAndArmsChip2) {
   EXPECT_EQ(board->IntActive, 0);
 
   regs().clear_log();
-  ASSERT_EQ(brdUserInt(brd::handle_of(board), &r, UserIntTest::callback), 0);
+  r.Func = UserIntTest::callback; // the record as brdUserIntVB takes it
+  ASSERT_EQ(brdUserIntVB(brd::handle_of(board), &r), 0);
+  EXPECT_EQ(board->IntOperation[3].UserFunc, UserIntTest::callback);
   EXPECT_EQ(regs().writes(), w8({{5, 0x1F}, {6, 1}}));
 }
 

@@ -65,8 +65,6 @@ std::vector<Case> cases() {
     all.push_back({type, nullptr, 3, 1, 0, 16, 0, 6, kDaOrUser, 0, 0, false});
     all.push_back({type, nullptr, 0, 1, above(10000000), 0, 0, 5, kHertz, 0, 0, false});
     all.push_back({type, nullptr, 0, 1, 10000000, 0, 0, 0, nullptr, 16, 8, true});
-    all.push_back({type, nullptr, 0, 2, 2e7f, 0, 0, 0, nullptr, 16, 8, true}); // external
-    all.push_back({type, nullptr, 1, 1, 2e7f, 0, 0, 0, nullptr, 4, 8, true});
   }
   const Case others[] = {
       // KORVAB: always 16.

@@ -79,9 +79,9 @@ uint32_t SimInterrupts::deliver() {
       std::lock_guard lock(connections_mutex_);
       for (const Connection &c : connections_) {
         if (count == sim::IrqController::kLines) break;
-        uint32_t edges = c.line->edges();
-        if (c.line->asserted() && (!c.masked || edges != c.masked_edges))
-          pending[count++] = {c.handle, c.board, edges};
+        sim::IrqLine::Snapshot line = c.line->snapshot();
+        if (line.asserted && (!c.masked || line.edges != c.masked_edges))
+          pending[count++] = {c.handle, c.board, line.edges};
       }
     }
     if (count == 0) return serviced;

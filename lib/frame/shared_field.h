@@ -1,0 +1,26 @@
+// shared_field.h - access to the board-record fields that the event thread and the
+// application threads both use without a lock (operation state, counts, callback).
+// Each access is a single relaxed atomic one, as the record's plain layout allows.
+#pragma once
+
+#include <atomic>
+
+namespace brd {
+
+template <typename T> inline T load_shared(const T &field) {
+  return std::atomic_ref<T>(const_cast<T &>(field)).load(std::memory_order_relaxed);
+}
+
+template <typename T> inline void store_shared(T &field, T value) {
+  std::atomic_ref<T>(field).store(value, std::memory_order_relaxed);
+}
+
+template <typename T> inline void set_bits_shared(T &field, T bits) {
+  std::atomic_ref<T>(field).fetch_or(bits, std::memory_order_relaxed);
+}
+
+template <typename T> inline void clear_bits_shared(T &field, T bits) {
+  std::atomic_ref<T>(field).fetch_and(static_cast<T>(~bits), std::memory_order_relaxed);
+}
+
+} // namespace brd
