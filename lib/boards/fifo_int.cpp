@@ -8,6 +8,7 @@
 #include "fifo_ad.h"
 #include "fifo_family.h"
 #include "frame/errors.h"
+#include "frame/shared_field.h"
 #include "hw/int_engine.h"
 
 namespace brd::fifo {
@@ -68,6 +69,13 @@ void write_control_bit(const BoardInfo *board, uint8_t bit, bool on) {
   write_reg(board, kControl, on ? control | bit : control & ~bit);
 }
 
+// The event thread may still be counting a stale event of the type.
+void clear_counts(IntOperation &op) {
+  store_shared(op.Transfers, uint32_t{0});
+  store_shared(op.TotalTransfers, uint32_t{0});
+  store_shared(op.LastTransfers, uint32_t{0});
+}
+
 BRDERROR odd_depth() {
   return set_error(5, "FIFO DEPTH MUST BE A POSITIVE MULTIPLE OF TWO");
 }
@@ -97,7 +105,8 @@ BRDERROR check_ad(BoardInfo *board, BRDINTXFER *x, bool scan, const AdVariant &v
     return set_error(5, "DUMP THRESHOLD MUST BE A MULTIPLE OF THE NUMBER OF CHANNELS");
   const bool odd = fifo && depth % 2;
   if (v.korman && odd) return odd_depth();
-  if (board->ActiveInts & kAdType) return set_error(6, "A/D INTERRUPT ALREADY IN PROGRESS");
+  if (load_shared(board->ActiveInts) & kAdType)
+    return set_error(6, "A/D INTERRUPT ALREADY IN PROGRESS");
   if (odd) return odd_depth();
   if (!v.korman && (large_fifo(board, v) || depth >= 512))
     if (BRDERROR error = enhanced_features(board, true)) return error;
@@ -126,7 +135,8 @@ BRDERROR start_ad(BoardInfo *board, BRDINTXFER *x, bool scan) {
 
   IntOperation &op = board->IntOperation[0];
   op.ServiceCode = kServiceCode;
-  op.Transfers = op.TotalTransfers = op.LastTransfers = op.Overflows = 0;
+  clear_counts(op);
+  store_shared(op.Overflows, uint32_t{0});
   op.InternalClock = x->InternalClock;
   op.FifoEnable = x->FifoEnable;
   op.ScanEnable = scan;
@@ -137,7 +147,7 @@ BRDERROR start_ad(BoardInfo *board, BRDINTXFER *x, bool scan) {
   op.SampleBuffer = x->SampleBuffer;
   op.LowChannel = x->LowChannel;
   op.HighChannel = x->HighChannel;
-  board->IntActive = 1;
+  store_shared(board->IntActive, uint8_t{1});
   if (BRDERROR error = IntStart(board, kAdType)) return error;
   // The pacer starts after the engine, so no trigger comes before the service knows.
   if (x->InternalClock)
@@ -157,7 +167,7 @@ BRDERROR ad_transfer(BoardInfo *board, void *record, bool scan, const AdVariant 
 BRDERROR da_transfer(BoardInfo *board, void *record, bool set_board) {
   auto *x = static_cast<BRDINTXFER *>(record);
   if (!x->SampleBuffer) return set_error(5, "INVALID SAMPLE BUFFER POINTER SPECIFIED");
-  if (board->ActiveInts & (kDaType | kTimerType))
+  if (load_shared(board->ActiveInts) & (kDaType | kTimerType))
     return set_error(6, "D/A OR USER INTERRUPT ALREADY IN PROGRESS");
   if (x->ConversionRate > 10000000.0f) return set_error(5, "INVALID CONVERSION RATE SPECIFIED");
   if (x->LowChannel >= 4 || x->HighChannel >= 4) return set_error(5, "INVALID CHANNELS SPECIFIED");
@@ -172,7 +182,7 @@ BRDERROR da_transfer(BoardInfo *board, void *record, bool set_board) {
   }
   IntOperation &op = board->IntOperation[1];
   op.ServiceCode = kServiceCode;
-  op.Transfers = op.TotalTransfers = op.LastTransfers = 0;
+  clear_counts(op);
   op.InternalClock = x->InternalClock;
   op.FifoEnable = 0;
   op.ScanEnable = 1;
@@ -181,7 +191,7 @@ BRDERROR da_transfer(BoardInfo *board, void *record, bool set_board) {
   op.SampleBuffer = x->SampleBuffer;
   op.LowChannel = x->LowChannel;
   op.HighChannel = x->HighChannel;
-  board->IntActive = 1;
+  store_shared(board->IntActive, uint8_t{1});
   if (BRDERROR error = IntStart(board, kDaType)) return error;
   // Counter 0 paces the D/A whatever the clock option says.
   if (BRDERROR error = i8254::set_rate_single(board, x->ConversionRate, i8254::kCounter0))
@@ -194,7 +204,7 @@ BRDERROR da_transfer(BoardInfo *board, void *record, bool set_board) {
 } // namespace
 
 uint8_t running_set(const BoardInfo *board) {
-  const uint32_t active = board->ActiveInts;
+  const uint32_t active = load_shared(board->ActiveInts);
   uint8_t set = 0;
   if (active & kAdType) set |= kAdBits | (board->IntOperation[0].InternalClock ? kPacerBit : 0);
   if (active & kExternalType) set |= kExternalBit;
