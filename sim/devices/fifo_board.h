@@ -293,6 +293,7 @@ private:
   // Analog side (fifo_board_analog.cpp).
   void start_conversion(uint64_t now);
   uint64_t scan_spacing_ns() const;
+  uint16_t conversion_word(const Pending &p);
   void complete(const Pending &p);
   uint16_t next_word();
   void fifo_reset();
@@ -329,6 +330,12 @@ private:
 
   // Converter and FIFO.
   std::array<Signal, kChannels> inputs_{};
+  struct Steady { // the word of a channel with constant inputs
+    bool valid = false;
+    uint8_t config = 0;
+    uint16_t word = 0;
+  };
+  std::array<Steady, kChannels> steady_{};
   uint8_t input_config_ = 3;
   std::array<double, 7> references_{};
   std::deque<Pending> pending_;

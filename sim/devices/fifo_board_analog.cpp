@@ -49,8 +49,22 @@ void FifoBoard::start_conversion(uint64_t now) {
   if (!scan) mux_ = mux_ == high_ ? low_ : (mux_ + 1) & 31;
 }
 
-void FifoBoard::complete(const Pending &p) {
+// A channel whose inputs are constant gives the same word for a configuration until
+// an input changes: that word is kept (the references of the calibration mux are not).
+uint16_t FifoBoard::conversion_word(const Pending &p) {
+  Steady &steady = steady_[p.channel];
+  bool mux = ee_control_ & kCalMux;
+  if (!mux && steady.valid && steady.config == p.config) return steady.word;
   uint16_t word = code_for(channel_volts(p.channel, p.sample_ns), p.config);
+  bool paired = p.channel < 16 && !own_channel(p.channel + 16, input_config_);
+  bool constant = inputs_[p.channel].kind() == Signal::Kind::Constant &&
+                  (!paired || inputs_[p.channel + 16].kind() == Signal::Kind::Constant);
+  if (!mux && constant) steady = {true, p.config, word};
+  return word;
+}
+
+void FifoBoard::complete(const Pending &p) {
+  uint16_t word = conversion_word(p);
   if (recording_) conversions_.push_back({p.sample_ns, p.channel, word});
   if (fifo_.size() >= fifo_capacity()) {
     overflow_ = true;
@@ -97,9 +111,12 @@ uint16_t FifoBoard::code_for(double volts, uint8_t config) {
   bool range10 = config & 0x08;
   bool unipolar = range10 && (config & 0x04); // range 0 has no unipolar span: bipolar
   double x = volts * (1 << (config & 3)) / (range10 ? 10.0 : 5.0);
-  double k = std::floor((unipolar ? x * 65536.0 - 32768.0 : x * 32768.0) + 0.5);
-  if (!std::isfinite(k)) k = 0;
-  k = std::clamp(k, -32768.0, 32767.0); // saturates at full scale
+  double f = (unipolar ? x * 65536.0 - 32768.0 : x * 32768.0) + 0.5; // rounded down below
+  if (!std::isfinite(f)) return 0;
+  if (f >= 32768.0) return 0x7FFF; // saturates at full scale
+  if (f < -32768.0) return 0x8000;
+  auto k = static_cast<int32_t>(f); // towards zero; one less for a negative fraction
+  if (k > f) --k;
   return static_cast<uint16_t>(static_cast<int16_t>(k));
 }
 

@@ -45,6 +45,7 @@ std::vector<FifoBoard::DaUpdate> FifoBoard::da_updates() const {
 void FifoBoard::set_input(int channel, Signal signal) {
   std::lock_guard lock(mutex_);
   inputs_[channel & 31] = signal;
+  steady_ = {};
 }
 
 void FifoBoard::set_digital_input(int port, uint8_t value) {
@@ -60,6 +61,7 @@ void FifoBoard::set_aux_input(uint8_t nibble) {
 void FifoBoard::set_input_config(uint8_t bits) {
   std::lock_guard lock(mutex_);
   input_config_ = bits & 3;
+  steady_ = {};
 }
 
 void FifoBoard::set_da_span(double full_scale, bool unipolar) {

@@ -10,6 +10,9 @@ namespace {
 // On the real clock the thread looks at the devices at least this often: a device
 // armed by a register write names its deadline only when asked.
 constexpr auto kLongestNap = std::chrono::milliseconds(2);
+// Polls of a flag before a thread sleeps on it: a few microseconds, less than a
+// sleep and a wake-up would cost.
+constexpr int kSpins = 2000;
 } // namespace
 
 SimInterrupts::SimInterrupts(sim::Machine &machine, service::Service &service, bool threaded)
@@ -104,11 +107,19 @@ void SimInterrupts::wait_idle() {
     deliver();
     return;
   }
-  std::unique_lock lock(wake_mutex_);
-  uint64_t ticket = ++requested_;
-  wake_ = true;
+  uint64_t ticket;
+  {
+    std::lock_guard lock(wake_mutex_);
+    ticket = ++requested_;
+    wake_ = true;
+  }
   wake_cv_.notify_all();
-  idle_cv_.wait(lock, [&] { return completed_ >= ticket || stop_; });
+  // A pass takes microseconds: spin a little before sleeping on it.
+  for (int spin = 0; spin < kSpins; ++spin)
+    if (completed_.load(std::memory_order_acquire) >= ticket) return;
+  std::unique_lock lock(wake_mutex_);
+  idle_cv_.wait(lock,
+                [&] { return completed_.load(std::memory_order_acquire) >= ticket || stop_; });
 }
 
 // Asked without any lock held: syncing a device may raise a line, whose listener
@@ -130,6 +141,9 @@ void SimInterrupts::run() {
   for (;;) {
     auto wake_at = real ? next_wake() : std::chrono::steady_clock::time_point::max();
     uint64_t ticket;
+    // The next request usually follows within microseconds: spin a little first.
+    for (int spin = 0; spin < kSpins && !wake_.load(std::memory_order_acquire); ++spin) {
+    }
     {
       std::unique_lock lock(wake_mutex_);
       auto ready = [this] { return wake_ || stop_; };
@@ -145,7 +159,7 @@ void SimInterrupts::run() {
     deliver();
     {
       std::lock_guard lock(wake_mutex_);
-      completed_ = ticket;
+      completed_.store(ticket, std::memory_order_release);
     }
     idle_cv_.notify_all();
   }

@@ -62,10 +62,10 @@ private:
   std::vector<Connection> connections_;
   std::mutex wake_mutex_; // a leaf lock: nothing is taken while it is held
   std::condition_variable wake_cv_;
-  bool wake_ = false;
+  std::atomic<bool> wake_{false}; // set under wake_mutex_; read bare while spinning
   bool stop_ = false;
-  uint64_t requested_ = 0; // wait_idle() calls so far
-  uint64_t completed_ = 0; // of them, answered by a finished pass of deliver()
+  uint64_t requested_ = 0;             // wait_idle() calls so far
+  std::atomic<uint64_t> completed_{0}; // of them, answered by a finished pass of deliver()
   std::condition_variable idle_cv_;
   std::atomic<bool> stopping_{false}; // read by deliver() between interrupts
   std::thread thread_;
