@@ -267,4 +267,30 @@ TEST_F(FifoIntChecks, ThresholdWritesKormanAgainstTheOthers) {
   }
 }
 
+// The D/A set-up of all members but the KORMAN disarms types 2 and 16, resets the FIFO,
+// sets the clock bits of offset 10 and switches the enhanced features on before the
+// start; the KORMAN's goes straight to the start.
+TEST_F(FifoIntChecks, DaSetUpPreparesTheBoardExceptOnTheKorman) {
+  using brdtest::Writes;
+  BRDINTXFER x{};
+  x.NumConversions = 4;
+  x.ConversionRate = 1000.0f;
+  x.InternalClock = 1;
+  x.ExternalControl2 = 1;
+  x.HighChannel = 1;
+  x.SampleBuffer = g_samples;
+  BoardInfo *b = board(BRD_KORMAN);
+  b->ActiveInts = 4; // type 4 runs: its enable stays
+  regs().clear_log();
+  EXPECT_TRUE(accepted(command(BRDCMD_DACONVERTSCANINT, &x)));
+  EXPECT_TRUE(written().empty()); // the start then fails here: no registration
+
+  b = board(BRD_KORMANE, 80);
+  b->ActiveInts = 4;
+  regs().set(10, 0x41);
+  regs().clear_log();
+  EXPECT_TRUE(accepted(command(BRDCMD_DACONVERTSCANINT, &x)));
+  EXPECT_EQ(written(), (Writes{{9, 0x40}, {7, 0x02}, {10, 0x45}, {10, 0x47}, {8, 3}, {15, 0xA6}}));
+}
+
 } // namespace

@@ -318,4 +318,23 @@ TEST_F(FifoFlow, UserInterruptOnCounter0CallsBackAtItsRateUntilCancelled) {
   EXPECT_EQ(status(handle_).OpTypes, 0u);
 }
 
+TEST_F(FifoFlow, UserInterruptOnTheExternalInputCallsBackPerPulse) {
+  BRDUSERINT u{};
+  u.IntSource = 1;
+  ASSERT_EQ(brdUserInt(handle_, &u, count_call), 0);
+  uint32_t type = u.IntType;
+  EXPECT_EQ(type, 4u);
+  for (int pulse = 1; pulse <= 3; ++pulse) {
+    model_->external_interrupt();
+    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (g_calls.load() < pulse && std::chrono::steady_clock::now() < limit)
+      brdSleep(1);
+    ASSERT_EQ(g_calls.load(), pulse);
+  }
+  EXPECT_EQ(brdCancelOpType(handle_, 4), 0);
+  model_->external_interrupt(); // disarmed: no request
+  run_ms(10);
+  EXPECT_EQ(g_calls.load(), 3);
+}
+
 } // namespace
