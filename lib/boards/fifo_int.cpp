@@ -11,6 +11,8 @@
 #include "frame/shared_field.h"
 #include "hw/int_engine.h"
 
+#include <atomic>
+
 namespace brd::fifo {
 namespace {
 
@@ -36,6 +38,13 @@ constexpr uint8_t kOverflowBit = 0x10;
 constexpr uint8_t kAcknowledge = 0x08; // offset 8: the enable hook's first write
 
 constexpr const char *kFifoLimit = "FIFO DEPTH MUST BE LESS THAN %d";
+
+// The family's own state in the board record.
+struct IntState {
+  // The disable hook's FIFO reset found the FIFO overflowed: the next overflow check
+  // reports it, so that an operation finishing after an overflow still tells of it.
+  uint8_t overflow_seen;
+};
 
 // How the members' A/D set-ups differ.
 struct AdVariant {
@@ -238,6 +247,8 @@ BRDERROR int_disable_hook(BoardInfo *board, uint32_t mask) {
   const uint8_t set = running_set(board);
   switch (mask) {
   case kAdType: // the pacer bit stays: the pacer runs on
+    if (read_reg(board, kFifoControl) & kOverflowBit)
+      store_shared(board_state<IntState>(board).overflow_seen, uint8_t{1});
     write_reg(board, kIntEnable, set & 0x7D);
     reset_fifo(board);
     break;
@@ -255,8 +266,11 @@ BRDERROR int_disable_hook(BoardInfo *board, uint32_t mask) {
 }
 
 BRDERROR overflow_check_hook(BoardInfo *board) {
-  if (!(read_reg(board, kFifoControl) & kOverflowBit)) return 0;
-  reset_fifo(board);
+  uint8_t &seen = board_state<IntState>(board).overflow_seen;
+  bool earlier = std::atomic_ref(seen).exchange(0, std::memory_order_relaxed) != 0;
+  bool now = read_reg(board, kFifoControl) & kOverflowBit;
+  if (!now && !earlier) return 0;
+  if (now) reset_fifo(board);
   return set_error(BRDERR_OVERFLOW, "FIFO OVERFLOW");
 }
 

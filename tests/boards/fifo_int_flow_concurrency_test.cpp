@@ -226,7 +226,7 @@ TEST_F(FifoFlow, CycleRewritesTheBufferFromItsStartUntilCancelled) {
 TEST_F(FifoFlow, StalledConsumerOverflowsTheFifoAndNothingLandsOutsideTheBuffer) {
   callback(stall_call, 1, 1);
   g_hold = true;
-  BRDINTXFER x = scan(16384, 512, false);
+  BRDINTXFER x = scan(65536, 512, false); // 0.8 s: still running when it has caught up
   ASSERT_EQ(brdADScanInt(handle_, &x), 0);
   auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!g_holding.load() && std::chrono::steady_clock::now() < limit)
@@ -234,16 +234,41 @@ TEST_F(FifoFlow, StalledConsumerOverflowsTheFifoAndNothingLandsOutsideTheBuffer)
   ASSERT_TRUE(g_holding.load());
   // 16 blocks fill the data queue; the FIFO then fills and overflows on the board.
   brdSleep(300);
-  BRDOPSTATUS stalled = status(handle_);
-  EXPECT_EQ(stalled.OpTypes, 1u);
-  EXPECT_EQ(stalled.Overflows, 1u);
-  EXPECT_EQ(last_code(), BRDERR_OVERFLOW);
+  int calls = g_calls.load();
   g_hold = false;
   caught_up();
+  // With room in the queue again the service takes up the FIFO without being told.
+  run_ms(100);
+  EXPECT_GT(g_calls.load(), calls + 16);
+  BRDOPSTATUS after = status(handle_); // the board's overflow flag is counted here
+  EXPECT_EQ(after.OpTypes, 1u);
+  EXPECT_EQ(after.Overflows, 1u);
+  EXPECT_EQ(last_code(), BRDERR_OVERFLOW);
   BRDOPSTATUS last{};
   ASSERT_TRUE(run_until_stopped(1, 3000, &last));
-  EXPECT_EQ(last.TotalTransfers, 16384u);
-  EXPECT_GE(last.Overflows, 1u);
+  EXPECT_EQ(last.TotalTransfers, 65536u);
+  EXPECT_TRUE(guard_intact());
+}
+
+// The completion disarms the board with a FIFO reset, which clears the board's overflow
+// flag; the overflow is still reported by the status that stops the operation.
+TEST_F(FifoFlow, AnOverflowTheOperationFinishesWithIsStillReported) {
+  callback(stall_call, 1, 1);
+  g_hold = true;
+  BRDINTXFER x = scan(16384, 512, false);
+  ASSERT_EQ(brdADScanInt(handle_, &x), 0);
+  auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!g_holding.load() && std::chrono::steady_clock::now() < limit)
+    brdSleep(1);
+  ASSERT_TRUE(g_holding.load());
+  brdSleep(300);
+  g_hold = false;
+  caught_up();
+  run_ms(300); // finishes, and no status has looked at the board
+  BRDOPSTATUS last = status(handle_);
+  EXPECT_EQ(last.OpTypes, 0u);
+  EXPECT_EQ(last.Overflows, 1u);
+  EXPECT_EQ(status(handle_).Overflows, 1u); // reported once
   EXPECT_TRUE(guard_intact());
 }
 

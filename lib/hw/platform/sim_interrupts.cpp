@@ -68,6 +68,12 @@ void SimInterrupts::unmask(uint8_t board) {
   wake();
 }
 
+void SimInterrupts::retry() {
+  std::lock_guard lock(connections_mutex_);
+  for (Connection &c : connections_)
+    c.masked = false;
+}
+
 uint32_t SimInterrupts::deliver() {
   struct Pending {
     uint32_t handle;
@@ -155,7 +161,10 @@ void SimInterrupts::run() {
       wake_ = false;
       ticket = requested_;
     }
-    if (real) machine_.sync();
+    if (real) {
+      machine_.sync();
+      retry(); // at most once per wake, so a line nobody can serve does not spin
+    }
     deliver();
     {
       std::lock_guard lock(wake_mutex_);

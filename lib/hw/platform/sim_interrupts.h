@@ -33,6 +33,9 @@ public:
   /// The board's service now has something to do: deliver its asserted lines again
   /// even where the service found nothing to do before.
   void unmask(uint8_t board);
+  /// Every asserted line is delivered again, once: a service that could not take a
+  /// board's data before (its queue was full) may have room now.
+  void retry();
 
   /// Services every asserted interrupt until none is left that the service claims;
   /// returns how many interrupts were serviced.

@@ -34,6 +34,8 @@ void SimPlatform::sleep_ms(uint32_t ms) {
     return;
   }
   uint64_t end = clock.now_ns() + uint64_t{ms} * 1000000u;
+  interrupts_->retry();
+  interrupts_->wait_idle();
   for (uint64_t next; (next = machine_->next_event_ns()) <= end;) {
     clock.advance_to_ns(next);
     machine_->sync();

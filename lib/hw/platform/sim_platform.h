@@ -69,7 +69,8 @@ public:
   uint32_t time_ms() override { return machine_->clock().read_ms(); }
   /// On virtual time a sleep is where time passes: it walks the devices' deadlines,
   /// syncing them at each so that their interrupts are raised, and lets the service
-  /// finish each before time moves on.
+  /// finish each before time moves on. It first lets the service retry what it could
+  /// not take before.
   void sleep_ms(uint32_t ms) override;
 
   uint32_t driver_open() override;
