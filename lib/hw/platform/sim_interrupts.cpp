@@ -1,6 +1,7 @@
 // sim_interrupts.cpp - level-triggered delivery: an asserted line is serviced again
 // and again while the service claims it; a line the service does not claim is masked
-// until its next rising edge, so that an interrupt nobody clears cannot spin.
+// until its next rising edge (or a retry: once per wake of the thread on the wall
+// clock, once per virtual sleep), so that an interrupt nobody clears cannot spin.
 #include "sim_interrupts.h"
 
 #include <algorithm>

@@ -32,8 +32,9 @@ constexpr uint32_t kDaType = 1;       // mask 2
 constexpr uint32_t kExternalType = 2; // mask 4: user interrupt from the external input
 constexpr uint32_t kTimerType = 4;    // mask 16: user interrupt from counter 0
 
-// What the library side sees of a block it cannot take yet: nothing. The samples stay in
-// the board's FIFO (its overflow flag tells if it fills), and the line stays high.
+// A block the library has no room for yet is not read: the samples stay in the board's
+// FIFO (whose overflow flag tells if it fills), the line stays high, and the routine is
+// tried again when the interrupt is delivered again.
 bool drain_ad(Service &service, uint8_t number, BoardState &board) {
   TypeState &t = board.types[kAdType];
   uint32_t base = board.info.IoBase;
