@@ -2,6 +2,7 @@
 // brdInitBoard with the revision the board reports; where no board answers the
 // initialisation fails with a hardware failure and leaves its slot free.
 #include "brdlib.h"
+#include "support/machine_file.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +16,8 @@ namespace {
 class BoardInitApi : public ::testing::Test {
 protected:
   void SetUp() override {
-    // One file per test: ctest runs the tests of this fixture at the same time.
-    path_ = testing::TempDir() + "board_init_" +
-            testing::UnitTest::GetInstance()->current_test_info()->name() + ".machine";
-    std::FILE *file = std::fopen(path_.c_str(), "w");
-    ASSERT_TRUE(file);
-    std::fputs("KORMANI 0x300 irq=5 rev=97\nKORMAN 0x340 irq=10 rev=0x2F\n", file);
-    std::fclose(file);
-    setenv("BRDLIB_PLATFORM", "sim", 1);
-    setenv("BRDLIB_SIM_MACHINE", path_.c_str(), 1);
+    path_ = brdtest::use_machine_file("board_init",
+                                      "KORMANI 0x300 irq=5 rev=97\nKORMAN 0x340 irq=10 rev=0x2F\n");
     ASSERT_EQ(brdInit(0x0700), 0);
   }
   void TearDown() override {

@@ -1,6 +1,7 @@
 // fifo_board_machine_api_test.cpp - a FIFO board named in the machine file answers
 // through the shared library's raw port exports with the inputs its line set.
 #include "brdlib.h"
+#include "support/machine_file.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +12,8 @@
 namespace {
 
 TEST(FifoBoardMachineApi, LineSetsTheBoardAndItsInputs) {
-  std::string path = testing::TempDir() + "fifo_board.machine";
-  std::FILE *file = std::fopen(path.c_str(), "w");
-  ASSERT_TRUE(file);
-  std::fputs("KORMAN 0x300 irq=5 ain3=1.25 ain30=-2.5 din1=0x5A\n", file);
-  std::fclose(file);
-  setenv("BRDLIB_PLATFORM", "sim", 1);
-  setenv("BRDLIB_SIM_MACHINE", path.c_str(), 1);
+  std::string path = brdtest::use_machine_file(
+      "fifo_board", "KORMAN 0x300 irq=5 ain3=1.25 ain30=-2.5 din1=0x5A\n");
 
   uint8_t b = 0;
   ASSERT_EQ(brdOutp(0x300 + 11, 0x0A), 0); // the detection nibble reads back

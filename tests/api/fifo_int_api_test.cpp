@@ -3,6 +3,7 @@
 // pacer's scans arrive block by block in channel order, the callback runs once per
 // threshold, and brdGetStatus reports and finally stops the operation.
 #include "brdlib.h"
+#include "support/machine_file.h"
 
 #include <gtest/gtest.h>
 
@@ -22,14 +23,8 @@ void count_call(void *) {
 class FifoIntApi : public ::testing::Test {
 protected:
   void SetUp() override {
-    path_ = testing::TempDir() + "fifo_int_" +
-            testing::UnitTest::GetInstance()->current_test_info()->name() + ".machine";
-    std::FILE *file = std::fopen(path_.c_str(), "w");
-    ASSERT_TRUE(file);
-    std::fputs("KORMANI 0x300 irq=5 rev=96 ain0=1.25 ain1=-2.5 ain2=5 ain3=-0.625\n", file);
-    std::fclose(file);
-    setenv("BRDLIB_PLATFORM", "sim", 1);
-    setenv("BRDLIB_SIM_MACHINE", path_.c_str(), 1);
+    path_ = brdtest::use_machine_file(
+        "fifo_int", "KORMANI 0x300 irq=5 rev=96 ain0=1.25 ain1=-2.5 ain2=5 ain3=-0.625\n");
     ASSERT_EQ(brdInit(0x0700), 0);
     BRDINITPARAMS params{};
     params.BaseAddress = 0x300;

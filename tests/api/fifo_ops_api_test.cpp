@@ -2,6 +2,7 @@
 // only: A/D settings, sample and conversion back to volts, the wrapping scan, averaging
 // over noise, digital ports and bits, the counters.
 #include "brdlib.h"
+#include "support/machine_file.h"
 
 #include <gtest/gtest.h>
 
@@ -15,17 +16,9 @@ namespace {
 class FifoOpsApi : public ::testing::Test {
 protected:
   void SetUp() override {
-    // One file per test: ctest runs the cases side by side.
-    path_ = testing::TempDir() + "fifo_ops_" +
-            testing::UnitTest::GetInstance()->current_test_info()->name() + ".machine";
-    std::FILE *file = std::fopen(path_.c_str(), "w");
-    ASSERT_TRUE(file);
-    std::fputs("KORMAN 0x300 irq=5 ain3=1.25 ain30=-2.5 ain31=2.5 ain0=0.625 ain1=-1.25 "
-               "ain2=noise:0.5 din2=0xA5\n",
-               file);
-    std::fclose(file);
-    setenv("BRDLIB_PLATFORM", "sim", 1);
-    setenv("BRDLIB_SIM_MACHINE", path_.c_str(), 1);
+    path_ = brdtest::use_machine_file(
+        "fifo_ops", "KORMAN 0x300 irq=5 ain3=1.25 ain30=-2.5 ain31=2.5 ain0=0.625 ain1=-1.25 "
+                    "ain2=noise:0.5 din2=0xA5\n");
     ASSERT_EQ(brdInit(0x0700), 0);
     BRDINITPARAMS params{};
     params.BaseAddress = 0x300;

@@ -2,6 +2,7 @@
 // through the shared library on the simulated machine: header version, handles and
 // slots, the types without a router or driven by the direct API, raw boards.
 #include "brdlib.h"
+#include "support/machine_file.h"
 
 #include <gtest/gtest.h>
 
@@ -185,11 +186,8 @@ TEST_F(LifecycleApi, UnknownPlatformNameReachesNoPortAndHasNoDriver) {
 }
 
 TEST_F(LifecycleApi, BadMachineFileLeavesTheDriverMissing) {
-  std::string path = ::testing::TempDir() + "lifecycle_bad.machine";
-  FILE *f = std::fopen(path.c_str(), "w");
-  std::fputs("WDOGBLOCK 0x500\nWDOGBLOCK 0x600 irq=3\n", f);
-  std::fclose(f);
-  setenv("BRDLIB_SIM_MACHINE", path.c_str(), 1);
+  std::string path =
+      brdtest::use_machine_file("lifecycle_bad", "WDOGBLOCK 0x500\nWDOGBLOCK 0x600 irq=3\n");
   testing::internal::CaptureStderr();
   BRDERROR rc = brdInit(0x0700);
   std::string err = testing::internal::GetCapturedStderr();
@@ -212,12 +210,7 @@ namespace {
 // A KORMAN board of the machine file: pause and resume are accepted and change
 // nothing, not even the last-error record.
 TEST(LifecycleBoardApi, PauseAndResumeAnswerZeroAndTouchNothing) {
-  std::string path = ::testing::TempDir() + "lifecycle_korman.machine";
-  FILE *f = std::fopen(path.c_str(), "w");
-  std::fputs("KORMAN 0x300 irq=5\n", f);
-  std::fclose(f);
-  setenv("BRDLIB_PLATFORM", "sim", 1);
-  setenv("BRDLIB_SIM_MACHINE", path.c_str(), 1);
+  std::string path = brdtest::use_machine_file("lifecycle_korman", "KORMAN 0x300 irq=5\n");
   ASSERT_EQ(brdInit(0x0700), 0);
   BRDINITPARAMS block;
   std::memset(&block, 0, sizeof block);

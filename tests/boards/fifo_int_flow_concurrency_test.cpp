@@ -11,6 +11,7 @@
 #include "hw/driver.h"
 #include "hw/event_thread.h"
 #include "sim/devices/fifo_board.h"
+#include "support/guarded_buffer.h"
 #include "support/sim_fixture.h"
 
 #include <atomic>
@@ -23,8 +24,6 @@ namespace {
 
 using sim::FifoBoard;
 
-constexpr uint16_t kGuard = 0xDEAD;
-constexpr size_t kGuardSamples = 256;
 constexpr uint64_t kUs = 1000;
 
 std::atomic<int> g_calls{0};
@@ -115,16 +114,8 @@ protected:
   }
 
   /// A buffer of `samples` and a guard region after it.
-  uint16_t *buffer(uint32_t samples) {
-    storage_.assign(samples + kGuardSamples, kGuard);
-    samples_ = samples;
-    return storage_.data();
-  }
-  bool guard_intact() const {
-    for (size_t i = samples_; i < storage_.size(); ++i)
-      if (storage_[i] != kGuard) return false;
-    return true;
-  }
+  uint16_t *buffer(uint32_t samples) { return guarded_.make(samples); }
+  bool guard_intact() const { return guarded_.intact(); }
   /// Channels 0-7 scanned at 10 kHz from the pacer, in 512-sample FIFO blocks.
   BRDINTXFER scan(uint32_t samples, uint32_t threshold, bool cycle) {
     BRDINTXFER x{};
@@ -152,14 +143,13 @@ protected:
     int channel = static_cast<int>(k % 8);
     EXPECT_EQ(c.channel, channel) << k;
     EXPECT_EQ(c.sample_ns, made[0].sample_ns + k / 8 * 100 * kUs + k % 8 * 4 * kUs) << k;
-    EXPECT_EQ(storage_[i], c.word) << i;
-    EXPECT_EQ(storage_[i], code_10v(generator(channel).at(c.sample_ns))) << i;
+    EXPECT_EQ(guarded_[i], c.word) << i;
+    EXPECT_EQ(guarded_[i], code_10v(generator(channel).at(c.sample_ns))) << i;
   }
 
   FifoBoard *model_ = nullptr;
   BRDHANDLE handle_ = 0;
-  std::vector<uint16_t> storage_;
-  uint32_t samples_ = 0;
+  brdtest::GuardedBuffer guarded_{256};
 };
 
 TEST_F(FifoFlow, ScanIntoTheBufferKeepsEveryConversionInChannelOrder) {
@@ -289,7 +279,7 @@ TEST_F(FifoFlow, OneSamplePerInterruptWithoutFifo) {
   ASSERT_GE(made.size(), 60u);
   for (uint32_t i = 0; i < 60; ++i) {
     EXPECT_EQ(made[i].channel, 2 + i % 3) << i;
-    EXPECT_EQ(storage_[i], made[i].word) << i;
+    EXPECT_EQ(guarded_[i], made[i].word) << i;
     EXPECT_EQ(made[i].sample_ns, made[0].sample_ns + i * 1000 * kUs) << i;
   }
   EXPECT_TRUE(guard_intact());

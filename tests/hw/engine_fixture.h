@@ -9,6 +9,7 @@
 #include "hw/ports.h"
 #include "hw/service/routines.h"
 #include "sim/devices/test_fifo.h"
+#include "support/guarded_buffer.h"
 
 #include <vector>
 
@@ -34,8 +35,7 @@ struct QueueView {
 class EngineTest : public DriverTest {
 protected:
   static constexpr uint16_t kBase = 0x300;
-  static constexpr uint16_t kGuard = 0xDEAD;
-  static constexpr size_t kGuardSamples = 64;
+  static constexpr uint16_t kGuard = brdtest::GuardedBuffer::kGuard;
 
   void SetUp() override {
     DriverTest::SetUp();
@@ -85,17 +85,9 @@ protected:
   }
 
   /// A caller's buffer of `samples` followed by a guard region.
-  uint16_t *buffer(uint32_t samples) {
-    storage_.assign(samples + kGuardSamples, kGuard);
-    samples_ = samples;
-    return storage_.data();
-  }
-  bool guard_intact() const {
-    for (size_t i = samples_; i < storage_.size(); ++i)
-      if (storage_[i] != kGuard) return false;
-    return true;
-  }
-  uint16_t at(uint32_t i) const { return storage_[i]; }
+  uint16_t *buffer(uint32_t samples) { return guarded_.make(samples); }
+  bool guard_intact() const { return guarded_.intact(); }
+  uint16_t at(uint32_t i) const { return guarded_[i]; }
 
   /// Type 1 from the FIFO: FifoDepth samples per interrupt from the data register.
   brd::IntOperation &input(uint32_t samples, uint16_t depth, uint32_t threshold, bool cycle,
@@ -134,8 +126,7 @@ protected:
 
 private:
   brd::service::Routine previous_routine_ = nullptr;
-  std::vector<uint16_t> storage_;
-  uint32_t samples_ = 0;
+  brdtest::GuardedBuffer guarded_{64};
 };
 
 } // namespace brdtest
