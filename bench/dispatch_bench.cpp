@@ -1,7 +1,7 @@
 // dispatch_bench.cpp - one generic command through the dispatcher (registry lookup,
 // board lock, router) on a raw board, against calling the same router directly.
 #include "frame/dispatcher.h"
-#include "frame/registry.h"
+#include "core/registry.h"
 #include "frame/routers.h"
 #include "hw/driver_context.h"
 

@@ -2,7 +2,7 @@
 // caller's buffer against memcpy of the same bytes, with the heap allocations made per
 // event; and the rate a simulated FIFO board sustains through the service thread, the
 // queues and the event thread.
-#include "frame/registry.h"
+#include "core/registry.h"
 #include "hw/driver.h"
 #include "hw/int_engine.h"
 #include "hw/platform/sim_platform.h"

@@ -1,6 +1,6 @@
 // fifo_ad_bench.cpp - one polled A/D sample and one 32-channel scan of a KORMAN on the
 // simulated machine, through the exports: time per call and port accesses per call.
-#include "frame/registry.h"
+#include "core/registry.h"
 #include "frame/routers.h"
 #include "hw/driver.h"
 #include "hw/platform/sim_platform.h"

@@ -12,7 +12,7 @@
 // held. It is bounded by how late the host wakes the service thread against the 2048
 // samples the FIFO holds, not by the work per sample.
 #include "brdlib.h"
-#include "frame/registry.h"
+#include "core/registry.h"
 #include "hw/platform/sim_platform.h"
 #include "sim/devices/fifo_board.h"
 

@@ -4,8 +4,8 @@
 
 #include "board_regs.h"
 #include "board_release.h"
-#include "frame/errors.h"
-#include "frame/registry.h"
+#include "core/errors.h"
+#include "core/registry.h"
 #include "hw/driver.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 // board_regs.h - byte access to a board's registers at BaseAddress + offset.
 #pragma once
 
-#include "frame/board_info.h"
+#include "core/board_info.h"
 #include "hw/ports.h"
 
 namespace brd {

@@ -2,10 +2,10 @@
 // registration and freeing its slot.
 #include "board_release.h"
 
-#include "frame/board_info.h"
-#include "frame/errors.h"
-#include "frame/registry.h"
-#include "frame/shared_field.h"
+#include "core/board_info.h"
+#include "core/errors.h"
+#include "core/registry.h"
+#include "core/shared_field.h"
 #include "hw/driver.h"
 #include "hw/int_engine.h"
 

@@ -2,7 +2,7 @@
 // error across calls whose failures are not the caller's result.
 #pragma once
 
-#include "frame/errors.h"
+#include "core/errors.h"
 
 #include <cstdint>
 

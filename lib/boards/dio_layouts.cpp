@@ -4,7 +4,7 @@
 
 #include "board_regs.h"
 #include "fifo_dio.h"
-#include "frame/errors.h"
+#include "core/errors.h"
 #include "hw/ports.h"
 
 namespace brd::dio {

@@ -5,7 +5,7 @@
 
 #include "board_regs.h"
 #include "fifo_family.h"
-#include "frame/errors.h"
+#include "core/errors.h"
 
 namespace brd::dio {
 namespace {

@@ -5,8 +5,8 @@
 
 #include "board_regs.h"
 #include "fifo_family.h"
-#include "frame/api_records.h"
-#include "frame/errors.h"
+#include "core/api_records.h"
+#include "core/errors.h"
 
 namespace brd::fifo {
 namespace {

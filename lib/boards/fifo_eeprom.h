@@ -2,7 +2,7 @@
 // sequence of the current boards and in the older one of the early KORMANs.
 #pragma once
 
-#include "frame/board_info.h"
+#include "core/board_info.h"
 
 #include <cstdint>
 

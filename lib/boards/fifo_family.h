@@ -3,7 +3,7 @@
 // analog core.
 #pragma once
 
-#include "frame/board_info.h"
+#include "core/board_info.h"
 
 #include <cstdint>
 

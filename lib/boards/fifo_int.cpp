@@ -7,8 +7,8 @@
 #include "counter_8254.h"
 #include "fifo_ad.h"
 #include "fifo_family.h"
-#include "frame/errors.h"
-#include "frame/shared_field.h"
+#include "core/errors.h"
+#include "core/shared_field.h"
 #include "hw/int_engine.h"
 
 #include <atomic>

@@ -2,7 +2,7 @@
 // pacing and clock bits, and counter 0 timing the interrupt.
 #pragma once
 
-#include "frame/board_info.h"
+#include "core/board_info.h"
 
 namespace brd::fifo {
 

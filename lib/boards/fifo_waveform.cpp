@@ -6,8 +6,8 @@
 #include "board_regs.h"
 #include "fifo_da.h"
 #include "fifo_family.h"
-#include "frame/api_records.h"
-#include "frame/errors.h"
+#include "core/api_records.h"
+#include "core/errors.h"
 
 namespace brd::fifo {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "board_init.h"
 #include "frame/board_types.h"
-#include "frame/errors.h"
-#include "frame/registry.h"
+#include "core/errors.h"
+#include "core/registry.h"
 #include "hw/int_engine.h"
 
 namespace brd {

@@ -3,7 +3,7 @@
 // router that serves every module.
 #pragma once
 
-#include "frame/board_info.h"
+#include "core/board_info.h"
 #include "frame/routers.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // quilla.cpp - the QUILLA single-board computer (35): initialisation and release.
 #include "board_regs.h"
 #include "dio_ports.h"
-#include "frame/registry.h"
+#include "core/registry.h"
 #include "modules.h"
 #include "sbc.h"
 #include "sbc_int.h"

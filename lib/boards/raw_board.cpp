@@ -2,8 +2,8 @@
 // release, the user interrupt on type 8 and its one callback.
 #include "raw_board.h"
 
-#include "frame/errors.h"
-#include "frame/registry.h"
+#include "core/errors.h"
+#include "core/registry.h"
 #include "hw/driver.h"
 #include "hw/int_engine.h"
 #include "user_int_table.h"

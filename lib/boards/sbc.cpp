@@ -5,7 +5,7 @@
 #include "board_init.h"
 #include "board_regs.h"
 #include "board_release.h"
-#include "frame/registry.h"
+#include "core/registry.h"
 
 namespace brd::sbc {
 namespace {

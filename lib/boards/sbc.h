@@ -2,7 +2,7 @@
 // 16-byte data-acquisition register set (ZELD, VANTIS, QUILLA and their relatives).
 #pragma once
 
-#include "frame/board_info.h"
+#include "core/board_info.h"
 
 #include <cstdint>
 

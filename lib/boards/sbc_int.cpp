@@ -3,7 +3,7 @@
 #include "sbc_int.h"
 
 #include "board_regs.h"
-#include "frame/errors.h"
+#include "core/errors.h"
 #include "sbc.h"
 
 namespace brd::sbc {

@@ -1,7 +1,7 @@
 // api_analog.cpp - the A/D, D/A and waveform-generator exports, and the two that
 // average samples and scans in this layer.
 #include "api_common.h"
-#include "api_records.h"
+#include "core/api_records.h"
 
 using namespace brd;
 using namespace brd::api;

@@ -4,8 +4,8 @@
 
 #include "brdlib.h"
 #include "dispatcher.h"
-#include "errors.h"
-#include "registry.h"
+#include "core/errors.h"
+#include "core/registry.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 // api_counters.cpp - the 82C54 counter, AM9513 counter and watchdog exports.
 #include "api_common.h"
-#include "api_records.h"
+#include "core/api_records.h"
 
 using namespace brd;
 using namespace brd::api;

@@ -1,7 +1,7 @@
 // api_interrupts.cpp - the exports of interrupt operations and user interrupt
 // functions: each packs its arguments and ends in the dispatcher.
 #include "api_common.h"
-#include "board_info.h"
+#include "core/board_info.h"
 
 using namespace brd;
 using brd::api::null_argument;

@@ -1,7 +1,7 @@
 // api_misc.cpp - the calibration, EEPROM, trim DAC, PIC, AAC and board-level
 // exports, and the FPGA revision answered from the board record.
 #include "api_common.h"
-#include "api_records.h"
+#include "core/api_records.h"
 
 using namespace brd;
 using namespace brd::api;

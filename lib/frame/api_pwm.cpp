@@ -1,7 +1,7 @@
 // api_pwm.cpp - the PWM exports; the PWM circuits of the TESSIN and NAVIMAXE boards
 // are programmed here, straight through their registers.
 #include "api_common.h"
-#include "api_records.h"
+#include "core/api_records.h"
 #include "hw/ports.h"
 
 #include <cstdint>

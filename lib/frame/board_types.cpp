@@ -3,7 +3,7 @@
 #include "board_types.h"
 
 #include "brdlib.h"
-#include "errors.h"
+#include "core/errors.h"
 
 #include <array>
 #include <cstddef>

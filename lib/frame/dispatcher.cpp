@@ -3,9 +3,9 @@
 // board's type and the release of a slot whose initialisation failed.
 #include "dispatcher.h"
 
-#include "errors.h"
+#include "core/errors.h"
 #include "lifecycle.h"
-#include "registry.h"
+#include "core/registry.h"
 #include "routers.h"
 
 #include "hw/ports.h"

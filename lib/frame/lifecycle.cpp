@@ -4,8 +4,8 @@
 
 #include "api_common.h"
 #include "dispatcher.h"
-#include "errors.h"
-#include "registry.h"
+#include "core/errors.h"
+#include "core/registry.h"
 
 #include "hw/driver.h"
 

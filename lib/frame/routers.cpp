@@ -2,7 +2,7 @@
 // built-in treatment of each type (routed, driven by the direct API, or none).
 #include "routers.h"
 
-#include "errors.h"
+#include "core/errors.h"
 
 #include "boards/board_routers.h"
 #include "boards/raw_board.h"

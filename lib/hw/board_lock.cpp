@@ -2,8 +2,8 @@
 #include "driver_context.h"
 #include "ports.h"
 
-#include "frame/errors.h"
-#include "frame/registry.h"
+#include "core/errors.h"
+#include "core/registry.h"
 
 #include <system_error>
 

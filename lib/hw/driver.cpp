@@ -9,9 +9,9 @@
 #include "service/plugin_messages.h"
 #include "service/shared_queue.h"
 
-#include "frame/board_info.h"
-#include "frame/errors.h"
-#include "frame/registry.h"
+#include "core/board_info.h"
+#include "core/errors.h"
+#include "core/registry.h"
 
 #include <algorithm>
 #include <atomic>

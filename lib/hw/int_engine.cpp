@@ -7,10 +7,10 @@
 #include "int_transfer.h"
 #include "service/plugin_messages.h"
 
-#include "frame/board_info.h"
-#include "frame/errors.h"
-#include "frame/registry.h"
-#include "frame/shared_field.h"
+#include "core/board_info.h"
+#include "core/errors.h"
+#include "core/registry.h"
+#include "core/shared_field.h"
 
 #include <algorithm>
 #include <cstring>

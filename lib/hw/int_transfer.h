@@ -3,7 +3,7 @@
 // outside SampleBuffer[0, NumConversions).
 #pragma once
 
-#include "frame/board_info.h"
+#include "core/board_info.h"
 #include "service/shared_queue.h"
 
 #include <cstdint>

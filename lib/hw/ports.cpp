@@ -2,8 +2,8 @@
 // sleep and clock.
 #include "ports.h"
 
-#include "frame/errors.h"
-#include "frame/registry.h"
+#include "core/errors.h"
+#include "core/registry.h"
 
 namespace brd {
 

@@ -4,8 +4,8 @@
 
 #include "int_engine.h"
 
-#include "frame/errors.h"
-#include "frame/shared_field.h"
+#include "core/errors.h"
+#include "core/shared_field.h"
 
 namespace brd {
 namespace {

@@ -3,7 +3,7 @@
 // its own (checks, chosen type, ServiceCode, order of steps, source programming).
 #pragma once
 
-#include "frame/board_info.h"
+#include "core/board_info.h"
 
 #include <array>
 #include <cstdint>

@@ -3,8 +3,8 @@
 // the dispatcher calls them.
 #pragma once
 
-#include "frame/errors.h"
-#include "frame/registry.h"
+#include "core/errors.h"
+#include "core/registry.h"
 #include "frame/routers.h"
 #include "hw/driver.h"
 #include "support/sim_fixture.h"

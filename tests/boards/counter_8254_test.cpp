@@ -3,7 +3,7 @@
 // rates at both ends and beyond the clock, direct set, read-back, and the other modules'
 // clocks and counter numbers.
 #include "boards/counter_8254.h"
-#include "frame/api_records.h"
+#include "core/api_records.h"
 #include "regs_fixture.h"
 
 namespace {

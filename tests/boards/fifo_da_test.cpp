@@ -1,7 +1,7 @@
 // fifo_da_test.cpp - the FIFO family's D/A operations and waveform generator at register
 // level: the 12-bit and 16-bit data paths, the scans that hold outputs until the last
 // channel, each member's checks and texts, and the busy time-out.
-#include "frame/api_records.h"
+#include "core/api_records.h"
 #include "regs_fixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // D/A outputs in volts, the digital shadow against what the lines show, the counters the
 // rate setting programs, and settings, sample and scan through a real initialisation.
 #include "boards_fixture.h"
-#include "frame/api_records.h"
+#include "core/api_records.h"
 #include "sim/devices/fifo_board.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // raw_board_test.cpp - the raw board type 127 through the dispatcher: the commands it
 // refuses, and its one user callback, always kept on interrupt type 8.
 #include "frame/dispatcher.h"
-#include "frame/errors.h"
-#include "frame/registry.h"
+#include "core/errors.h"
+#include "core/registry.h"
 #include "hw/driver_context.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // raw_user_interrupt_test.cpp - a raw board's user interrupt end to end on the
 // simulated machine, step by step: the line rises, the service posts the event, the
 // event thread calls the callback; cancel stops it. Also init and release of the board.
-#include "frame/errors.h"
-#include "frame/registry.h"
+#include "core/errors.h"
+#include "core/registry.h"
 #include "hw/driver.h"
 #include "hw/driver_fixture.h"
 #include "hw/event_thread.h"

@@ -1,8 +1,8 @@
 // router_test.cpp - the router every board module shares: init, free, lookup, the
 // command table, error 4 for the rest.
 #include "boards/module.h"
-#include "frame/errors.h"
-#include "frame/registry.h"
+#include "core/errors.h"
+#include "core/registry.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "boards/board_init.h"
 #include "boards/sbc_int.h"
 #include "boards/user_int_table.h"
-#include "frame/errors.h"
+#include "core/errors.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // user_int_set_test.cpp - the set-function routine of every board type through the
 // exports and the dispatcher: which IntOperation each variant writes, which running
 // type refuses a clear, the NEDRAHEX texts, and the loops of the all-types exports.
-#include "frame/errors.h"
-#include "frame/registry.h"
+#include "core/errors.h"
+#include "core/registry.h"
 #include "hw/driver_context.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // api_averaging_test.cpp - brdADSampleAvg and brdADScanAvg over scripted samples
 // from a recording router.
-#include "frame/errors.h"
+#include "core/errors.h"
 #include "recording_router.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 // api_exports_test.cpp - what each generic export sends: the command code and the
 // exact record bytes (or the caller's own record), through a recording router.
-#include "frame/errors.h"
+#include "core/errors.h"
 #include "recording_router.h"
 
 #include <functional>

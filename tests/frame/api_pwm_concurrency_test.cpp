@@ -1,6 +1,6 @@
 // api_pwm_concurrency_test.cpp - brdPWMConfig from several threads: every command
 // carries the values of the call that sent it.
-#include "frame/registry.h"
+#include "core/registry.h"
 #include "frame/routers.h"
 #include "hw/driver_context.h"
 

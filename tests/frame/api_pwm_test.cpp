@@ -1,8 +1,8 @@
 // api_pwm_test.cpp - the PWM circuits of the TESSIN and NAVIMAXE boards, programmed
 // by brdPWMFunction itself, as a scripted register file sees them; and the FPGA
 // revision answered from the board record.
-#include "frame/errors.h"
-#include "frame/registry.h"
+#include "core/errors.h"
+#include "core/registry.h"
 #include "support/sim_fixture.h"
 
 #include <string>

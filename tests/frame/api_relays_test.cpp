@@ -1,7 +1,7 @@
 // api_relays_test.cpp - the relay and opto exports' redirection to digital I/O by
 // board type, the TORNEL numbering, and the AM9513 single-counter control.
-#include "frame/api_records.h"
-#include "frame/errors.h"
+#include "core/api_records.h"
+#include "core/errors.h"
 #include "recording_router.h"
 
 #include <functional>

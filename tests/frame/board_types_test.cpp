@@ -2,7 +2,7 @@
 // command set of every router against a table written out here in full, and the
 // macro names.
 #include "frame/board_types.h"
-#include "frame/errors.h"
+#include "core/errors.h"
 #include "frame/routers.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // conversions_test.cpp - code and voltage conversions per board type, with values
 // worked out by hand from each family's resolution, range and polarity rules.
-#include "frame/errors.h"
-#include "frame/registry.h"
+#include "core/errors.h"
+#include "core/registry.h"
 
 #include <gtest/gtest.h>
 

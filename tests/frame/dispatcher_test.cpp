@@ -3,8 +3,8 @@
 // router or with the no-op treatment, the slot release after an init, and the
 // lifecycle exports around it.
 #include "frame/dispatcher.h"
-#include "frame/errors.h"
-#include "frame/registry.h"
+#include "core/errors.h"
+#include "core/registry.h"
 #include "frame/routers.h"
 #include "hw/driver_context.h"
 

@@ -1,5 +1,5 @@
 // errors_test.cpp - the generic error table and the last-error record.
-#include "frame/errors.h"
+#include "core/errors.h"
 
 #include <gtest/gtest.h>
 

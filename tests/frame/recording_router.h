@@ -2,7 +2,7 @@
 // bytes of every command it is sent, and answers as the test scripts it.
 #pragma once
 
-#include "frame/registry.h"
+#include "core/registry.h"
 #include "frame/routers.h"
 #include "hw/driver_context.h"
 

@@ -1,5 +1,5 @@
 // registry_test.cpp - the 16 board records and slot allocation.
-#include "frame/registry.h"
+#include "core/registry.h"
 
 #include <gtest/gtest.h>
 

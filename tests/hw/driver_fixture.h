@@ -2,8 +2,8 @@
 // and pumps the event thread itself, so every step is deterministic.
 #pragma once
 
-#include "frame/errors.h"
-#include "frame/registry.h"
+#include "core/errors.h"
+#include "core/registry.h"
 #include "hw/driver.h"
 #include "hw/event_thread.h"
 #include "support/sim_fixture.h"

@@ -3,8 +3,8 @@
 // queues and the event handler into a Cycle-mode buffer. While the queue keeps up
 // nothing is lost, doubled or reordered; when it does not, whole blocks are dropped
 // and counted, never a corrupted one.
-#include "frame/errors.h"
-#include "frame/registry.h"
+#include "core/errors.h"
+#include "core/registry.h"
 #include "hw/driver.h"
 #include "hw/event_thread.h"
 #include "hw/int_engine.h"

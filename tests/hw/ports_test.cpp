@@ -1,7 +1,7 @@
 // ports_test.cpp - the raw port exports, register access and the bit wait, as the
 // scripted register file sees them.
-#include "frame/errors.h"
-#include "frame/registry.h"
+#include "core/errors.h"
+#include "core/registry.h"
 #include "hw/driver_context.h"
 #include "hw/ports.h"
 #include "support/sim_fixture.h"

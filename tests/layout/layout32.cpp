@@ -1,8 +1,8 @@
 // layout32.cpp - compiled with -m32 only: the records exchanged with applications and
 // with the interrupt service have the offsets of the 32-bit library.
 #include "brdlib.h"
-#include "frame/api_records.h"
-#include "frame/board_info.h"
+#include "core/api_records.h"
+#include "core/board_info.h"
 #include "hw/service/plugin_messages.h"
 #include "hw/service/shared_queue.h"
 
