@@ -2,6 +2,7 @@
 // caller's buffer against memcpy of the same bytes, with the heap allocations made per
 // event; and the rate a simulated FIFO board sustains through the service thread, the
 // queues and the event thread.
+#include "support/registration.h"
 #include "core/registry.h"
 #include "hw/driver.h"
 #include "hw/int_engine.h"
@@ -178,7 +179,7 @@ void BM_EndToEndFifoBoard(benchmark::State &state) {
   board->Config.BoardType = 12;
   board->Config.BaseAddress = kBase;
   board->Config.IntLevel = 5;
-  if (brd::IsaRegister(board) != 0) return state.SkipWithError("registration failed");
+  if (brdtest::isa_register(board) != 0) return state.SkipWithError("registration failed");
   board->InUse = board->IntActive = 1;
   std::vector<uint16_t> buffer(kChunk * kChunks);
   brd::IntOperation &op = board->IntOperation[0];

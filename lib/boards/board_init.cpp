@@ -74,7 +74,8 @@ void reset_interrupt_state(BoardInfo *board) {
   }
 }
 
-BRDERROR init_board(const BoardModule &module, BRDINITPARAMS *params) {
+BRDERROR init_board(const BoardModule &module, const BoardResources &resources,
+                    BRDINITPARAMS *params) {
   if (params->BaseAddress < module.base_low || params->BaseAddress > module.base_high)
     return set_error(5, module.base_text);
   if (!levels_ok(module.irq, *params)) return set_error(5, module.irq_text);
@@ -91,7 +92,7 @@ BRDERROR init_board(const BoardModule &module, BRDINITPARAMS *params) {
   std::memcpy(&board->Config, params, sizeof board->Config);
   share_int_level(module.irq, board->Config);
 
-  if (BRDERROR error = IsaRegister(board)) {
+  if (BRDERROR error = IsaRegister(board, resources)) {
     // A registration that failed part-way leaves its context; the slot is about to be
     // freed, so nothing could release it later.
     LastErrorKept kept;

@@ -4,11 +4,14 @@
 
 #include "module.h"
 
+#include "hw/board_resources.h"
+
 namespace brd {
 
-/// Initialises a board of `module` from the caller's block; writes the new slot into
-/// the block's Handle as soon as there is one.
-BRDERROR init_board(const BoardModule &module, BRDINITPARAMS *params);
+/// Initialises a board of `module` from the caller's block, registering it with
+/// `resources`; writes the new slot into the block's Handle as soon as there is one.
+BRDERROR init_board(const BoardModule &module, const BoardResources &resources,
+                    BRDINITPARAMS *params);
 
 /// Writes `value` to `write_offset`; passes when the byte at `read_offset`, masked,
 /// equals `expect`.

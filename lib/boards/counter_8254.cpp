@@ -4,9 +4,10 @@
 #include "counter_8254.h"
 
 #include "board_regs.h"
-#include "fifo_family.h"
 #include "core/api_records.h"
 #include "core/errors.h"
+#include "descriptor.h"
+#include "fifo_family.h"
 
 #include <cmath>
 
@@ -17,57 +18,9 @@ namespace {
 constexpr uint8_t kMode2[3] = {0x34, 0x74, 0xB4};
 constexpr uint8_t kReadBackAll = 0xCE; // latch count and status of counters 0, 1, 2
 
-// How counter 0 is clocked.
-enum class Clock0 : uint8_t {
-  Selectable, // FIFO family: 10 MHz, or 10 kHz (offset 10 bit 6) for long periods
-  Fixed,      // a clock of its own
-  Board,      // ClockFrequency
-};
-
-struct Timer {
-  uint8_t type;
-  uint8_t data; // offset of counter 0's data register; the control word follows counter 2
-  bool paged;   // FIFO family: page 0 of offsets 12..15
-  Clock0 clock0;
-  uint32_t clock0_hz = 0;       // Fixed
-  bool rate_check = true;       // rates below 1 Hz refused
-  bool single_counters = false; // FENDA: 1 and 2 alone, 4 for the pair too
-};
-
-constexpr Timer fifo_timer(uint8_t type) {
-  return {.type = type, .data = 12, .paged = true, .clock0 = Clock0::Selectable};
-}
-constexpr Timer korva_timer(uint8_t type) {
-  return {.type = type,
-          .data = 12,
-          .paged = false,
-          .clock0 = Clock0::Fixed,
-          .clock0_hz = 100000,
-          .rate_check = false};
-}
-
-constexpr Timer kTimers[] = {
-    korva_timer(BRD_KORVA),
-    {.type = BRD_HASKO, .data = 12, .paged = false, .clock0 = Clock0::Board},
-    {.type = BRD_FENDA,
-     .data = 8,
-     .paged = false,
-     .clock0 = Clock0::Board,
-     .single_counters = true},
-    fifo_timer(BRD_KORMAN),
-    korva_timer(BRD_KORVAB),
-    korva_timer(BRD_KORVELB),
-    fifo_timer(BRD_KORMANE),
-    fifo_timer(BRD_RUFEL),
-    fifo_timer(BRD_KORMANI),
-    fifo_timer(BRD_ARGOLA),
-};
-
-// Every type whose table holds the counter commands has an entry.
-const Timer &timer_of(const BoardInfo *board) {
-  for (const Timer &t : kTimers)
-    if (t.type == board->Config.BoardType) return t;
-  return kTimers[0];
+// A board type without a timer has no counter commands; none reaches here without one.
+const Timer *timer_of(const BoardInfo *board) {
+  return descriptor_of(board).timer;
 }
 
 constexpr unsigned kClockControl = 10; // FIFO family: bit 6 selects 10 kHz for counter 0
@@ -152,7 +105,9 @@ uint16_t divisor_pair(uint32_t n) {
 }
 
 BRDERROR set_rate_single(BoardInfo *board, float rate, uint32_t counter) {
-  const Timer &t = timer_of(board);
+  const Timer *timer = timer_of(board);
+  if (!timer) return set_error(4, "OPERATION NOT SUPPORTED BY SOFTWARE");
+  const Timer &t = *timer;
   if (t.rate_check && rate < 1.0f) return set_error(5, kBadRate);
   if (counter == kCounter0) return program_single(board, t, rate, 0);
   if (counter == kCascade || (t.single_counters && counter == 4))
@@ -164,7 +119,9 @@ BRDERROR set_rate_single(BoardInfo *board, float rate, uint32_t counter) {
 
 BRDERROR direct_set(const BoardInfo *board, uint8_t control, uint8_t counter, uint32_t data) {
   if (counter > 2) return set_error(5, "INVALID COUNTER NUMBER SPECIFIED");
-  const Timer &t = timer_of(board);
+  const Timer *timer = timer_of(board);
+  if (!timer) return set_error(4, "OPERATION NOT SUPPORTED BY SOFTWARE");
+  const Timer &t = *timer;
   open(board, t);
   write_reg(board, t.data + 3u, control);
   write_reg(board, t.data + counter, static_cast<uint8_t>(data));
@@ -194,7 +151,9 @@ BRDERROR direct_set_command(BoardInfo *board, void *record) {
 BRDERROR read(BoardInfo *board, void *record) {
   auto *cr = static_cast<BRDCR *>(record);
   if (!cr) return set_error(5, "ARGUMENT CANNOT BE NULL!");
-  const Timer &t = timer_of(board);
+  const Timer *timer = timer_of(board);
+  if (!timer) return set_error(4, "OPERATION NOT SUPPORTED BY SOFTWARE");
+  const Timer &t = *timer;
   open(board, t);
   write_reg(board, t.data + 3u, kReadBackAll);
   for (unsigned c = 0; c < 3; ++c) {

@@ -9,6 +9,36 @@
 
 namespace brd::i8254 {
 
+/// Where a board type has its 82C54 and how it clocks counter 0 (its descriptor's timer).
+/// How counter 0 is clocked.
+enum class Clock0 : uint8_t {
+  Selectable, // FIFO family: 10 MHz, or 10 kHz (offset 10 bit 6) for long periods
+  Fixed,      // a clock of its own
+  Board,      // ClockFrequency
+};
+
+struct Timer {
+  uint8_t data; // offset of counter 0's data register; the control word follows counter 2
+  bool paged;   // FIFO family: page 0 of offsets 12..15
+  Clock0 clock0;
+  uint32_t clock0_hz = 0;       // Fixed
+  bool rate_check = true;       // rates below 1 Hz refused
+  bool single_counters = false; // FENDA: 1 and 2 alone, 4 for the pair too
+};
+
+/// The FIFO family's counters, on page 0.
+constexpr Timer fifo_timer() {
+  return {.data = 12, .paged = true, .clock0 = Clock0::Selectable};
+}
+/// Counter 0 on a 100 kHz clock of its own, rates below 1 Hz not refused.
+constexpr Timer korva_timer() {
+  return {.data = 12,
+          .paged = false,
+          .clock0 = Clock0::Fixed,
+          .clock0_hz = 100000,
+          .rate_check = false};
+}
+
 /// A factor d of N, or of the nearest smaller number that has one, such that N / d fits
 /// 16 bits; the caller takes N / d as the other factor.
 uint16_t divisor_pair(uint32_t n);

@@ -4,8 +4,9 @@
 #include "dio_ports.h"
 
 #include "board_regs.h"
-#include "fifo_family.h"
 #include "core/errors.h"
+#include "descriptor.h"
+#include "fifo_family.h"
 
 namespace brd::dio {
 namespace {
@@ -14,9 +15,10 @@ BRDERROR unsupported() {
   return set_error(4, "OPERATION NOT SUPPORTED BY SOFTWARE");
 }
 
-// Every type whose table holds these commands has a layout.
-const Layout &layout(const BoardInfo *board) {
-  return *layout_of(board->Config.BoardType);
+// A board type without a layout has no digital ports: its operations answer as
+// unsupported and touch no port.
+const Layout *layout(const BoardInfo *board) {
+  return descriptor_of(board).dio;
 }
 
 bool admits(const PortMap &map, uint8_t port) {
@@ -70,7 +72,9 @@ uint8_t bit_of(uint8_t byte, uint8_t bit) {
 }
 
 BRDERROR set_config(BoardInfo *board, void *record) {
-  const Layout &l = layout(board);
+  const Layout *lp = layout(board);
+  if (!lp) return unsupported();
+  const Layout &l = *lp;
   const auto *bytes = static_cast<const uint8_t *>(record);
   if (l.config.custom) return l.config.custom(board, bytes);
   if (l.config.count == 0) return unsupported();
@@ -81,7 +85,9 @@ BRDERROR set_config(BoardInfo *board, void *record) {
 
 BRDERROR input_byte(BoardInfo *board, void *record) {
   auto *dio = static_cast<BRDDIOPARAMS *>(record);
-  const Layout &l = layout(board);
+  const Layout *lp = layout(board);
+  if (!lp) return unsupported();
+  const Layout &l = *lp;
   if (!admits(l.in, dio->Port)) return refuse(l, false);
   dio->Value = read_port(board, l, l.in, dio->Port) & l.in_mask;
   return 0;
@@ -89,7 +95,9 @@ BRDERROR input_byte(BoardInfo *board, void *record) {
 
 BRDERROR output_byte(BoardInfo *board, void *record) {
   const auto *dio = static_cast<const BRDDIOPARAMS *>(record);
-  const Layout &l = layout(board);
+  const Layout *lp = layout(board);
+  if (!lp) return unsupported();
+  const Layout &l = *lp;
   if (!admits(l.out, dio->Port)) return refuse(l, false);
   write_port(board, l, dio->Port, dio->Value);
   return 0;
@@ -97,7 +105,9 @@ BRDERROR output_byte(BoardInfo *board, void *record) {
 
 BRDERROR input_bit(BoardInfo *board, void *record) {
   auto *dio = static_cast<BRDDIOPARAMS *>(record);
-  const Layout &l = layout(board);
+  const Layout *lp = layout(board);
+  if (!lp) return unsupported();
+  const Layout &l = *lp;
   if (!admits(l.in, dio->Port)) return refuse(l, true);
   dio->Value = bit_of(read_port(board, l, l.in, dio->Port) & l.in_mask, dio->Bit);
   return 0;
@@ -105,7 +115,9 @@ BRDERROR input_bit(BoardInfo *board, void *record) {
 
 BRDERROR output_bit(BoardInfo *board, void *record) {
   const auto *dio = static_cast<const BRDDIOPARAMS *>(record);
-  const Layout &l = layout(board);
+  const Layout *lp = layout(board);
+  if (!lp) return unsupported();
+  const Layout &l = *lp;
   const uint8_t port = dio->Port;
   if (!admits(l.out, port)) return refuse(l, true);
   const bool on = dio->Value != 0;
@@ -128,26 +140,31 @@ BRDERROR output_bit(BoardInfo *board, void *record) {
 
 BRDERROR set_relay(BoardInfo *board, void *record) {
   const auto *dio = static_cast<const BRDDIOPARAMS *>(record);
-  const Layout &l = layout(board);
+  const Layout *lp = layout(board);
+  if (!lp) return unsupported();
+  const Layout &l = *lp;
   write_relays(board, l, with_bit(read_relays(board, l), dio->Port, dio->Value != 0));
   return 0;
 }
 
 BRDERROR get_relay(BoardInfo *board, void *record) {
+  if (!layout(board)) return unsupported();
   auto *dio = static_cast<BRDDIOPARAMS *>(record);
-  dio->Value = bit_of(read_relays(board, layout(board)), dio->Port);
+  dio->Value = bit_of(read_relays(board, *layout(board)), dio->Port);
   return 0;
 }
 
 BRDERROR set_relay_group(BoardInfo *board, void *record) {
+  if (!layout(board)) return unsupported();
   const auto *dio = static_cast<const BRDDIOPARAMS *>(record);
-  write_relays(board, layout(board), dio->Value);
+  write_relays(board, *layout(board), dio->Value);
   return 0;
 }
 
 BRDERROR get_relay_group(BoardInfo *board, void *record) {
+  if (!layout(board)) return unsupported();
   auto *dio = static_cast<BRDDIOPARAMS *>(record);
-  dio->Value = read_relays(board, layout(board));
+  dio->Value = read_relays(board, *layout(board));
   return 0;
 }
 

@@ -33,8 +33,8 @@ struct ConfigRule {
   BRDERROR (*custom)(BoardInfo *board, const uint8_t *bytes) = nullptr;
 };
 
+/// Where a board type has its digital ports and how it treats them (its descriptor's dio).
 struct Layout {
-  uint8_t type;
   PortMap out;
   PortMap in;
   uint8_t in_mask = 0xFF; // input bits that exist
@@ -47,8 +47,38 @@ struct Layout {
   int8_t relays = -1; // offset of a register whose bits are relays, or -1
 };
 
-/// The layout of a board type; null when the type has no digital I/O operations here.
-const Layout *layout_of(uint8_t type);
+inline constexpr const char *kPortSpecified = "INVALID PORT SPECIFIED";
+inline constexpr const char *kPortNumber = "INVALID PORT NUMBER";
+inline constexpr const char *kPort = "INVALID PORT";
+
+inline constexpr PortMap ports(uint8_t count, uint8_t first, bool grouped = false) {
+  return {.count = count, .first = first, .grouped = grouped};
+}
+inline constexpr PortMap kSinglePort3 = {.count = 0, .first = 3};
+
+// Ports 0-2 of an 82C55 block at `first`, its control register after them. The port
+// number is checked: a larger one would reach the control register or past the board.
+inline constexpr Layout block_82c55(uint8_t first) {
+  return {.out = ports(3, first),
+          .in = ports(3, first),
+          .port_text = kPortSpecified,
+          .config = {.offset = static_cast<uint8_t>(first + 3), .count = 1}};
+}
+
+// The FIFO A/D family: ports on page 1.
+inline constexpr Layout fifo_ports(uint8_t count, BRDERROR (*config)(BoardInfo *, const uint8_t *),
+                                   BitOutput bits = BitOutput::Shadow) {
+  return {.out = ports(count, 12),
+          .in = ports(count, 12),
+          .page = 1,
+          .port_text = kPortSpecified,
+          .bit_output = bits,
+          .config = {.custom = config}};
+}
+
+inline constexpr Layout korva_like() {
+  return {.out = kSinglePort3, .in = kSinglePort3};
+}
 
 // Commands, each taking the BRDDIOPARAMS the exports build (set configuration: the
 // caller's configuration bytes).

@@ -3,9 +3,9 @@
 #include "fifo_ad.h"
 
 #include "board_regs.h"
+#include "core/errors.h"
 #include "fifo_eeprom.h"
 #include "fifo_family.h"
-#include "core/errors.h"
 
 #include <cstring>
 

@@ -4,9 +4,9 @@
 #include "fifo_da.h"
 
 #include "board_regs.h"
-#include "fifo_family.h"
 #include "core/api_records.h"
 #include "core/errors.h"
+#include "fifo_family.h"
 
 namespace brd::fifo {
 namespace {

@@ -3,8 +3,8 @@
 #include "fifo_dio.h"
 
 #include "board_regs.h"
-#include "fifo_family.h"
 #include "core/errors.h"
+#include "fifo_family.h"
 
 namespace brd::fifo {
 namespace {

@@ -2,8 +2,10 @@
 // KORMANE (27), RUFEL (32), KORMANI (34), ARGOLA (36). Their initialisation and release,
 // the enhanced features, and the command tables that the family's operations plug into.
 #include "fifo_family.h"
+#include "descriptor.h"
 
 #include "board_init.h"
+#include "board_list.h"
 #include "board_regs.h"
 #include "board_release.h"
 #include "counter_8254.h"
@@ -13,7 +15,6 @@
 #include "fifo_dio.h"
 #include "fifo_int.h"
 #include "fifo_waveform.h"
-#include "modules.h"
 #include "user_int_table.h"
 
 namespace brd::fifo {
@@ -109,8 +110,8 @@ static_assert(codes_unique(kKormanCommands) && codes_unique(kKormaneCommands) &&
 constexpr uint32_t kKormanLevels = levels(3, 7) | levels(10, 12);
 constexpr uint32_t kEnhancedLevels = levels(3, 7) | levels(10, 15);
 
-constexpr BoardModule member(uint16_t base_low, uint32_t irq_levels, void (*defaults)(BoardInfo *),
-                             std::span<const Command> commands) {
+constexpr BoardModule member(uint16_t base_low, uint32_t irq_levels,
+                             void (*defaults)(BoardInfo *)) {
   return {.base_low = base_low,
           .base_high = 0x380,
           .irq = {irq_levels},
@@ -118,8 +119,7 @@ constexpr BoardModule member(uint16_t base_low, uint32_t irq_levels, void (*defa
           .detect = detect,
           .hooks = kIntHooks,
           .defaults = defaults,
-          .release = full_release,
-          .commands = commands};
+          .release = full_release};
 }
 
 } // namespace
@@ -127,15 +127,135 @@ constexpr BoardModule member(uint16_t base_low, uint32_t irq_levels, void (*defa
 
 namespace brd {
 
-constexpr BoardModule kKorman =
-    fifo::member(0x100, fifo::kKormanLevels, fifo::korman_defaults, fifo::kKormanCommands);
+constexpr BoardModule kKorman = fifo::member(0x100, fifo::kKormanLevels, fifo::korman_defaults);
+
+constexpr dio::Layout kKormanPorts = dio::fifo_ports(3, fifo::dio_set_config);
+constexpr i8254::Timer kKormanTimer = i8254::fifo_timer();
+constexpr auto kKormanTable = command_table(
+    kIsaLifecycle, fifo::kKormanCommands,
+    kNotBuilt<BRDCMD_ADAUTOCAL, BRDCMD_ADCALVERIFY, BRDCMD_DAAUTOCAL, BRDCMD_DACALVERIFY,
+              BRDCMD_SETCALMUX, BRDCMD_GETREFERENCEVOLTAGES, BRDCMD_SETREFERENCEVOLTAGES,
+              BRDCMD_GETEEPROM, BRDCMD_SETEEPROM, BRDCMD_SETTRIMDAC>);
+static_assert(codes_unique(kKormanTable));
+constexpr BoardDescriptor kKormanBoard{.type = BRD_KORMAN,
+                                       .macros = {"BRD_KORMAN", "BRD_KORMANB"},
+                                       .router = RouterKind::Routed,
+                                       .module = &kKorman,
+                                       .commands = kKormanTable,
+                                       .io = {.isa = BoardResources::Isa::IoAndInterrupt,
+                                              .family = 12,
+                                              .routine = service::fifo_family_routine,
+                                              .queue_types = 3,
+                                              .queue_samples = 256},
+                                       .dio = &kKormanPorts,
+                                       .timer = &kKormanTimer,
+                                       .conversions = conversions_both({.cls = AdClass::Bits16}),
+                                       .fpga_revision = true};
 constexpr BoardModule kKormane =
-    fifo::member(0x100, fifo::kEnhancedLevels, fifo::enhanced_defaults, fifo::kKormaneCommands);
-constexpr BoardModule kRufel =
-    fifo::member(0x140, level(5) | level(6), fifo::enhanced_defaults, fifo::kRufelCommands);
+    fifo::member(0x100, fifo::kEnhancedLevels, fifo::enhanced_defaults);
+
+constexpr dio::Layout kKormanePorts = dio::fifo_ports(3, fifo::dio_set_config);
+constexpr i8254::Timer kKormaneTimer = i8254::fifo_timer();
+constexpr auto kKormaneTable = command_table(
+    kIsaLifecycle, fifo::kKormaneCommands,
+    kNotBuilt<BRDCMD_ADAUTOCAL, BRDCMD_ADCALVERIFY, BRDCMD_DAAUTOCAL, BRDCMD_DACALVERIFY,
+              BRDCMD_SETCALMUX, BRDCMD_GETREFERENCEVOLTAGES, BRDCMD_SETREFERENCEVOLTAGES,
+              BRDCMD_AACCOMMAND, BRDCMD_AACGETSTATUS, BRDCMD_PICOUTP, BRDCMD_PICINP,
+              BRDCMD_PICPROGENABLE, BRDCMD_PICPROGSET, BRDCMD_DAMONITORSELECT, BRDCMD_GETEEPROM,
+              BRDCMD_SETEEPROM, BRDCMD_SETTRIMDAC>);
+static_assert(codes_unique(kKormaneTable));
+constexpr BoardDescriptor kKormaneBoard{.type = BRD_KORMANE,
+                                        .macros = {"BRD_KORMANE", "BRD_KORMANEB"},
+                                        .router = RouterKind::Routed,
+                                        .module = &kKormane,
+                                        .commands = kKormaneTable,
+                                        .io = {.isa = BoardResources::Isa::IoAndInterrupt,
+                                               .family = 12,
+                                               .routine = service::fifo_family_routine,
+                                               .queue_types = 3,
+                                               .queue_samples = 256},
+                                        .dio = &kKormanePorts,
+                                        .timer = &kKormaneTimer,
+                                        .conversions = conversions_both({.cls = AdClass::Bits16}),
+                                        .fpga_revision = true};
+constexpr BoardModule kRufel = fifo::member(0x140, level(5) | level(6), fifo::enhanced_defaults);
+
+constexpr dio::Layout kRufelPorts = dio::fifo_ports(3, fifo::dio_set_config_rufel);
+constexpr i8254::Timer kRufelTimer = i8254::fifo_timer();
+constexpr auto kRufelTable = command_table(
+    kIsaLifecycle, fifo::kRufelCommands,
+    kNotBuilt<BRDCMD_ADAUTOCAL, BRDCMD_ADCALVERIFY, BRDCMD_DAAUTOCAL, BRDCMD_DACALVERIFY,
+              BRDCMD_SETCALMUX, BRDCMD_GETREFERENCEVOLTAGES, BRDCMD_SETREFERENCEVOLTAGES,
+              BRDCMD_AACCOMMAND, BRDCMD_AACGETSTATUS, BRDCMD_PICOUTP, BRDCMD_PICINP,
+              BRDCMD_PICPROGENABLE, BRDCMD_PICPROGSET, BRDCMD_DAMONITORSELECT, BRDCMD_GETEEPROM,
+              BRDCMD_SETEEPROM, BRDCMD_WATCHDOGENABLE, BRDCMD_WATCHDOGDISABLE,
+              BRDCMD_WATCHDOGTRIGGER, BRDCMD_SETTRIMDAC>);
+static_assert(codes_unique(kRufelTable));
+constexpr BoardDescriptor kRufelBoard{.type = BRD_RUFEL,
+                                      .macros = {"BRD_RUFEL"},
+                                      .router = RouterKind::Routed,
+                                      .module = &kRufel,
+                                      .commands = kRufelTable,
+                                      .io = {.isa = BoardResources::Isa::IoAndInterrupt,
+                                             .family = 32,
+                                             .routine = service::fifo_family_routine,
+                                             .queue_types = 3,
+                                             .queue_samples = 2048},
+                                      .dio = &kRufelPorts,
+                                      .timer = &kRufelTimer,
+                                      .conversions = conversions_both({.cls = AdClass::Bits16}),
+                                      .fpga_revision = true};
 constexpr BoardModule kKormani =
-    fifo::member(0x100, fifo::kEnhancedLevels, fifo::enhanced_defaults, fifo::kKormaniCommands);
-constexpr BoardModule kArgola =
-    fifo::member(0x100, fifo::kEnhancedLevels, fifo::enhanced_defaults, fifo::kArgolaCommands);
+    fifo::member(0x100, fifo::kEnhancedLevels, fifo::enhanced_defaults);
+
+constexpr dio::Layout kKormaniPorts = dio::fifo_ports(3, fifo::dio_set_config);
+constexpr i8254::Timer kKormaniTimer = i8254::fifo_timer();
+constexpr auto kKormaniTable = command_table(
+    kIsaLifecycle, fifo::kKormaniCommands,
+    kNotBuilt<BRDCMD_ADAUTOCAL, BRDCMD_ADCALVERIFY, BRDCMD_DAAUTOCAL, BRDCMD_DACALVERIFY,
+              BRDCMD_SETCALMUX, BRDCMD_GETREFERENCEVOLTAGES, BRDCMD_SETREFERENCEVOLTAGES,
+              BRDCMD_AACCOMMAND, BRDCMD_AACGETSTATUS, BRDCMD_PICOUTP, BRDCMD_PICINP,
+              BRDCMD_PICPROGENABLE, BRDCMD_PICPROGSET, BRDCMD_DAMONITORSELECT, BRDCMD_GETEEPROM,
+              BRDCMD_SETEEPROM, BRDCMD_SETTRIMDAC>);
+static_assert(codes_unique(kKormaniTable));
+constexpr BoardDescriptor kKormaniBoard{.type = BRD_KORMANI,
+                                        .macros = {"BRD_KORMANI", "BRD_KORMANIB"},
+                                        .router = RouterKind::Routed,
+                                        .module = &kKormani,
+                                        .commands = kKormaniTable,
+                                        .io = {.isa = BoardResources::Isa::IoAndInterrupt,
+                                               .family = 12,
+                                               .routine = service::fifo_family_routine,
+                                               .queue_types = 3,
+                                               .queue_samples = 256},
+                                        .dio = &kKormaniPorts,
+                                        .timer = &kKormaniTimer,
+                                        .conversions = conversions_both({.cls = AdClass::Bits16}),
+                                        .fpga_revision = true};
+constexpr BoardModule kArgola = fifo::member(0x100, fifo::kEnhancedLevels, fifo::enhanced_defaults);
+
+constexpr dio::Layout kArgolaPorts =
+    dio::fifo_ports(4, fifo::dio_set_config, dio::BitOutput::ReadBack);
+constexpr i8254::Timer kArgolaTimer = i8254::fifo_timer();
+constexpr auto kArgolaTable = command_table(
+    kIsaLifecycle, fifo::kArgolaCommands,
+    kNotBuilt<BRDCMD_ADAUTOCAL, BRDCMD_ADCALVERIFY, BRDCMD_DAAUTOCAL, BRDCMD_DACALVERIFY,
+              BRDCMD_SETCALMUX, BRDCMD_GETREFERENCEVOLTAGES, BRDCMD_SETREFERENCEVOLTAGES,
+              BRDCMD_GETEEPROM, BRDCMD_SETEEPROM, BRDCMD_SETTRIMDAC>);
+static_assert(codes_unique(kArgolaTable));
+constexpr BoardDescriptor kArgolaBoard{.type = BRD_ARGOLA,
+                                       .macros = {"BRD_ARGOLA"},
+                                       .router = RouterKind::Routed,
+                                       .module = &kArgola,
+                                       .commands = kArgolaTable,
+                                       .io = {.isa = BoardResources::Isa::IoAndInterrupt,
+                                              .family = 12,
+                                              .routine = service::fifo_family_routine,
+                                              .queue_types = 3,
+                                              .queue_samples = 2048},
+                                       .dio = &kArgolaPorts,
+                                       .timer = &kArgolaTimer,
+                                       .conversions = conversions_both({.cls = AdClass::Bits16}),
+                                       .fpga_revision = true};
 
 } // namespace brd

@@ -4,11 +4,11 @@
 #include "fifo_int.h"
 
 #include "board_regs.h"
+#include "core/errors.h"
+#include "core/shared_field.h"
 #include "counter_8254.h"
 #include "fifo_ad.h"
 #include "fifo_family.h"
-#include "core/errors.h"
-#include "core/shared_field.h"
 #include "hw/int_engine.h"
 
 #include <atomic>

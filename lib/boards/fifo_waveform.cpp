@@ -4,10 +4,10 @@
 #include "fifo_waveform.h"
 
 #include "board_regs.h"
-#include "fifo_da.h"
-#include "fifo_family.h"
 #include "core/api_records.h"
 #include "core/errors.h"
+#include "fifo_da.h"
+#include "fifo_family.h"
 
 namespace brd::fifo {
 namespace {

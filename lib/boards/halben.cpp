@@ -1,7 +1,8 @@
 // halben.cpp - the HALBEN module (21): initialisation, detection and release.
 #include "board_init.h"
+#include "board_list.h"
 #include "board_release.h"
-#include "modules.h"
+#include "descriptor.h"
 
 namespace brd {
 namespace {
@@ -17,5 +18,19 @@ constexpr BoardModule kHalben{.base_low = 0x100,
                               .irq = {kAnyLevel},
                               .detect = detect,
                               .release = simple_release};
+
+constexpr auto kHalbenTable = command_table(
+    kIsaLifecycle,
+    kNotBuilt<BRDCMD_DIOINPUTBYTE, BRDCMD_DIOOUTPUTBYTE, BRDCMD_DIOINPUTBIT, BRDCMD_DIOOUTPUTBIT,
+              BRDCMD_OPTOINPUTBYTE, BRDCMD_OPTOINPUTBIT, BRDCMD_OPTOGETPOLARITY>);
+static_assert(codes_unique(kHalbenTable));
+constexpr BoardDescriptor kHalbenBoard{
+    .type = BRD_HALBEN,
+    .macros = {"BRD_HALBEN"},
+    .router = RouterKind::Routed,
+    .module = &kHalben,
+    .commands = kHalbenTable,
+    .io = {.isa = BoardResources::Isa::IoAndInterrupt, .family = 21},
+    .relays = RelayStyle::DioBits};
 
 } // namespace brd

@@ -1,8 +1,9 @@
 // jantor.cpp - the JANTOR module (20): initialisation, detection and release.
 #include "board_init.h"
+#include "board_list.h"
 #include "board_release.h"
+#include "descriptor.h"
 #include "dio_ports.h"
-#include "modules.h"
 #include "user_int_table.h"
 
 namespace brd {
@@ -22,7 +23,37 @@ constexpr BoardModule kJantor{.base_low = 0x10,
                               .irq = {levels(4, 7)},
                               .clock_hz = 10000000,
                               .detect = detect,
-                              .release = full_release,
-                              .commands = kJantorCommands};
+                              .release = full_release};
+
+constexpr dio::Layout kJantorPorts = {.out = dio::ports(5, 16),
+                                      .in = dio::ports(5, 16),
+                                      .port_text = dio::kPortSpecified,
+                                      .bit_output = dio::BitOutput::CommandByte,
+                                      .config = {.offset = 22, .count = 1}};
+constexpr auto kJantorTable = command_table(
+    kIsaLifecycle, kJantorCommands,
+    kNotBuilt<BRDCMD_ADSETSETTINGS, BRDCMD_ADSAMPLE, BRDCMD_ADSCAN, BRDCMD_ADSAMPLEINT,
+              BRDCMD_ADSCANINT, BRDCMD_ADSETCHANNEL, BRDCMD_DACONVERT, BRDCMD_DACONVERTSCAN,
+              BRDCMD_DACONVERTSCANINT, BRDCMD_DASETSETTINGS, BRDCMD_COUNTERSETRATE,
+              BRDCMD_COUNTERDIRECTSET, BRDCMD_COUNTERREAD, BRDCMD_COUNTERSETRATESINGLE,
+              BRDCMD_ADAUTOCAL, BRDCMD_ADCALVERIFY, BRDCMD_DAAUTOCAL, BRDCMD_DACALVERIFY,
+              BRDCMD_SETCALMUX, BRDCMD_GETREFERENCEVOLTAGES, BRDCMD_SETREFERENCEVOLTAGES,
+              BRDCMD_DAGETOFFSETS, BRDCMD_DASETOFFSETS, BRDCMD_GETEEPROM, BRDCMD_SETEEPROM,
+              BRDCMD_WATCHDOGENABLE, BRDCMD_WATCHDOGDISABLE, BRDCMD_WATCHDOGTRIGGER, BRDCMD_PWMLOAD,
+              BRDCMD_PWMCONFIG, BRDCMD_PWMCLEAR, BRDCMD_PWMFUNCTION, BRDCMD_SETTRIMDAC>);
+static_assert(codes_unique(kJantorTable));
+constexpr BoardDescriptor kJantorBoard{
+    .type = BRD_JANTOR,
+    .macros = {"BRD_JANTOR"},
+    .router = RouterKind::Routed,
+    .module = &kJantor,
+    .commands = kJantorTable,
+    .io = {.isa = BoardResources::Isa::IoAndInterrupt,
+           .io_length = 32,
+           .family = 20,
+           .queue_types = 3,
+           .queue_samples = 1024},
+    .dio = &kJantorPorts,
+    .conversions = conversions_both({.cls = AdClass::Bits16, .fixed_10v = true})};
 
 } // namespace brd

@@ -2,12 +2,13 @@
 // a KORVAB makes the board a KORVAB; limits, detections and release.
 #include "korva.h"
 #include "counter_8254.h"
+#include "descriptor.h"
 #include "dio_ports.h"
 
 #include "board_init.h"
+#include "board_list.h"
 #include "board_regs.h"
 #include "board_release.h"
-#include "modules.h"
 #include "user_int_table.h"
 
 namespace brd {
@@ -65,8 +66,31 @@ constexpr BoardModule kKorva{.base_low = 0x220,
                              .irq = {levels(2, 7)},
                              .detect = korva_detect,
                              .defaults = korva_defaults,
-                             .release = full_release,
-                             .commands = kKorvaCommands};
+                             .release = full_release};
+
+constexpr dio::Layout kKorvaPorts = dio::korva_like();
+constexpr i8254::Timer kKorvaTimer = i8254::korva_timer();
+constexpr auto kKorvaTable =
+    command_table(kIsaLifecycle, without<BRDCMD_DIOSETCONFIG>(kKorvaCommands),
+                  kNotBuilt<BRDCMD_ADSETSETTINGS, BRDCMD_ADSAMPLE, BRDCMD_ADSCAN,
+                            BRDCMD_ADSAMPLEINT, BRDCMD_ADSCANINT, BRDCMD_ADSETCHANNEL,
+                            BRDCMD_ADSETSCAN, BRDCMD_DACONVERT, BRDCMD_DACONVERTSCAN>);
+static_assert(codes_unique(kKorvaTable));
+constexpr BoardDescriptor kKorvaBoard{.type = BRD_KORVA,
+                                      .macros = {"BRD_KORVA"},
+                                      .router = RouterKind::Routed,
+                                      .module = &kKorva,
+                                      .commands = kKorvaTable,
+                                      .io = {.isa = BoardResources::Isa::IoAndInterrupt,
+                                             .family = 4,
+                                             .queue_types = 3,
+                                             .queue_samples = 256},
+                                      .dio = &kKorvaPorts,
+                                      .timer = &kKorvaTimer,
+                                      .conversions = {.to_volts = {.cls = AdClass::Bits12},
+                                                      .to_code = {.cls = AdClass::Bits12},
+                                                      .polarity_spans_10v = true,
+                                                      .codes_12bit = true}};
 
 constexpr BoardModule kKorvab{.base_low = 0x220,
                               .base_high = 0x3E0,
@@ -74,7 +98,33 @@ constexpr BoardModule kKorvab{.base_low = 0x220,
                               .clock_hz = kKorvabClockHz,
                               .detect = korvab_detect,
                               .hooks = kKorvabHooks,
-                              .release = full_release,
-                              .commands = kKorvabCommands};
+                              .release = full_release};
+
+constexpr dio::Layout kKorvabPorts = dio::korva_like();
+constexpr i8254::Timer kKorvabTimer = i8254::korva_timer();
+constexpr auto kKorvabTable = command_table(
+    kIsaLifecycle, without<BRDCMD_DIOSETCONFIG>(kKorvabCommands),
+    kNotBuilt<BRDCMD_ADSETSETTINGS, BRDCMD_ADSAMPLE, BRDCMD_ADSCAN, BRDCMD_ADSAMPLEINT,
+              BRDCMD_ADSCANINT, BRDCMD_ADSETCHANNEL, BRDCMD_ADSETSCAN, BRDCMD_DACONVERT,
+              BRDCMD_DACONVERTSCAN, BRDCMD_DACONVERTSCANINT, BRDCMD_ADAUTOCAL, BRDCMD_ADCALVERIFY,
+              BRDCMD_DAAUTOCAL, BRDCMD_DACALVERIFY, BRDCMD_SETCALMUX, BRDCMD_GETREFERENCEVOLTAGES,
+              BRDCMD_SETREFERENCEVOLTAGES, BRDCMD_GETEEPROM, BRDCMD_SETEEPROM, BRDCMD_SETTRIMDAC>);
+static_assert(codes_unique(kKorvabTable));
+constexpr BoardDescriptor kKorvabBoard{.type = BRD_KORVAB,
+                                       .macros = {"BRD_KORVAB"},
+                                       .router = RouterKind::Routed,
+                                       .module = &kKorvab,
+                                       .commands = kKorvabTable,
+                                       .io = {.isa = BoardResources::Isa::IoAndInterrupt,
+                                              .family = 15,
+                                              .queue_types = 3,
+                                              .queue_samples = 256},
+                                       .dio = &kKorvabPorts,
+                                       .timer = &kKorvabTimer,
+                                       .conversions = {.to_volts = {.cls = AdClass::Bits12},
+                                                       .to_code = {.cls = AdClass::Bits12},
+                                                       .polarity_spans_10v = true,
+                                                       .codes_12bit = true},
+                                       .fpga_revision = true};
 
 } // namespace brd

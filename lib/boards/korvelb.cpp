@@ -2,12 +2,13 @@
 // FPGA revision, detection and release.
 #include "korvelb.h"
 #include "counter_8254.h"
+#include "descriptor.h"
 #include "dio_ports.h"
 
 #include "board_init.h"
+#include "board_list.h"
 #include "board_release.h"
 #include "fifo_family.h"
-#include "modules.h"
 #include "user_int_table.h"
 
 namespace brd::korvelb {
@@ -42,7 +43,30 @@ constexpr BoardModule kKorvelb{.base_low = 0x220,
                                .clock_hz = 10000000,
                                .detect = korvelb::detect,
                                .defaults = korvelb::defaults,
-                               .release = full_release,
-                               .commands = kKorvelbCommands};
+                               .release = full_release};
+
+constexpr dio::Layout kKorvelbPorts = dio::korva_like();
+constexpr i8254::Timer kKorvelbTimer = i8254::korva_timer();
+constexpr auto kKorvelbTable = command_table(
+    kIsaLifecycle, without<BRDCMD_DIOSETCONFIG, BRDCMD_PAUSEOP, BRDCMD_RESUMEOP>(kKorvelbCommands),
+    kNotBuilt<BRDCMD_ADSETSETTINGS, BRDCMD_ADSAMPLE, BRDCMD_ADSCAN, BRDCMD_ADSAMPLEINT,
+              BRDCMD_ADSCANINT, BRDCMD_ADSETCHANNEL, BRDCMD_ADSETSCAN, BRDCMD_DACONVERT,
+              BRDCMD_DACONVERTSCAN, BRDCMD_DACONVERTSCANINT, BRDCMD_ADAUTOCAL, BRDCMD_ADCALVERIFY,
+              BRDCMD_DAAUTOCAL, BRDCMD_DACALVERIFY, BRDCMD_SETCALMUX, BRDCMD_GETREFERENCEVOLTAGES,
+              BRDCMD_SETREFERENCEVOLTAGES, BRDCMD_GETEEPROM, BRDCMD_SETEEPROM, BRDCMD_SETTRIMDAC>);
+static_assert(codes_unique(kKorvelbTable));
+constexpr BoardDescriptor kKorvelbBoard{.type = BRD_KORVELB,
+                                        .macros = {"BRD_KORVELB"},
+                                        .router = RouterKind::Routed,
+                                        .module = &kKorvelb,
+                                        .commands = kKorvelbTable,
+                                        .io = {.isa = BoardResources::Isa::IoAndInterrupt,
+                                               .family = 16,
+                                               .queue_types = 3,
+                                               .queue_samples = 256},
+                                        .dio = &kKorvelbPorts,
+                                        .timer = &kKorvelbTimer,
+                                        .conversions = conversions_both({.cls = AdClass::Bits16}),
+                                        .fpga_revision = true};
 
 } // namespace brd

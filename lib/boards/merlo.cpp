@@ -1,8 +1,9 @@
 // merlo.cpp - the MERLO module (7), two AM9513A counter chips: initialisation with the
 // chips' reset, the interrupt hooks, and release.
+#include "board_list.h"
 #include "board_regs.h"
 #include "board_release.h"
-#include "modules.h"
+#include "descriptor.h"
 #include "user_int_table.h"
 
 namespace brd {
@@ -49,7 +50,23 @@ constexpr BoardModule kMerlo{.base_low = 0x240,
                              .irq_text = kIntLevelText,
                              .hooks = {.enable = enable_hook, .disable = disable_hook},
                              .defaults = reset_chips,
-                             .release = full_release,
-                             .commands = kCommands};
+                             .release = full_release};
+
+constexpr auto kMerloTable = command_table(
+    kIsaLifecycle, kCommands,
+    kNotBuilt<BRDCMD_DIOINPUTBYTE, BRDCMD_DIOOUTPUTBYTE, BRDCMD_DIOINPUTBIT, BRDCMD_DIOOUTPUTBIT,
+              BRDCMD_MERLOSETMMR, BRDCMD_MERLOSETCMR, BRDCMD_MERLOCOUNTERCONTROL,
+              BRDCMD_MERLOSETLOADREGISTER, BRDCMD_MERLOSETHOLDREGISTER,
+              BRDCMD_MERLOREADHOLDREGISTER, BRDCMD_MERLOSPECIALCOUNTERFUNCTION,
+              BRDCMD_MERLOMEASUREFREQUENCY, BRDCMD_MERLOMEASUREPERIOD,
+              BRDCMD_MERLOPULSEWIDTHMODULATION, BRDCMD_PWMFUNCTION>);
+static_assert(codes_unique(kMerloTable));
+constexpr BoardDescriptor kMerloBoard{
+    .type = BRD_MERLO,
+    .macros = {"BRD_MERLO"},
+    .router = RouterKind::Routed,
+    .module = &kMerlo,
+    .commands = kMerloTable,
+    .io = {.isa = BoardResources::Isa::IoAndInterrupt, .family = 7}};
 
 } // namespace brd

@@ -1,15 +1,21 @@
-// module.cpp - the router shared by every generic-API board module, and the commands
-// that every module with interrupt operations hands to the interrupt engine.
+// module.cpp - the router shared by every routed board type, the lifecycle commands,
+// and the commands that every module with interrupt operations hands to the
+// interrupt engine.
 #include "module.h"
 
 #include "board_init.h"
-#include "frame/board_types.h"
+#include "descriptor.h"
+
 #include "core/errors.h"
 #include "core/registry.h"
 #include "hw/int_engine.h"
 
+#include <algorithm>
+
 namespace brd {
 namespace {
+
+constexpr const char *kNotSupported = "OPERATION NOT SUPPORTED BY SOFTWARE";
 
 const Command *find_command(std::span<const Command> commands, uint16_t code) {
   auto it = std::lower_bound(commands.begin(), commands.end(), code,
@@ -34,14 +40,31 @@ BRDERROR no_int_hook(BoardInfo *, uint32_t) {
   return 0;
 }
 
-BRDERROR route(const BoardModule &module, uint16_t handle, uint16_t code, void *record) {
-  if (code == BRDCMD_INITBOARD) return init_board(module, static_cast<BRDINITPARAMS *>(record));
-  if (code == BRDCMD_FREEBOARD && module.release) return module.release(handle);
+BRDERROR not_built(BoardInfo *, void *) {
+  return set_error(4, kNotSupported);
+}
+
+// The router runs these with the routed descriptor's module; called on their own they
+// find it by type.
+BRDERROR init_command(BoardInfo *, void *record) {
+  auto *params = static_cast<BRDINITPARAMS *>(record);
+  const BoardDescriptor &descriptor = descriptor_of(params->BoardType);
+  return init_board(*descriptor.module, descriptor.io, params);
+}
+
+BRDERROR free_command(BoardInfo *board, void *) {
+  return descriptor_of(board).module->release(handle_of(board));
+}
+
+BRDERROR route(const BoardDescriptor &descriptor, uint16_t handle, uint16_t code, void *record) {
+  const Command *command = find_command(descriptor.commands, code);
+  if (!command) return set_error(4, kNotSupported);
+  if (command->op == init_command)
+    return init_board(*descriptor.module, descriptor.io, static_cast<BRDINITPARAMS *>(record));
+  if (command->op == free_command) return descriptor.module->release(handle);
+  if (code == BRDCMD_INITBOARD || code == BRDCMD_PCIINITBOARD) return command->op(nullptr, record);
   BoardInfo *board = board_info(handle);
   if (!board) return set_error(14, "INVALID BOARD TYPE SPECIFIED");
-  const Command *command = find_command(module.commands, code);
-  if (!command || !command_accepted(board->Config.BoardType, code))
-    return set_error(4, "OPERATION NOT SUPPORTED BY SOFTWARE");
   return command->op(board, record);
 }
 

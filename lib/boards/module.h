@@ -1,10 +1,9 @@
 // module.h - what a generic-API board module is: initialisation limits, detection,
-// defaults, release, and a table from command code to shared operation; plus the one
-// router that serves every module.
+// defaults and release; and the pieces command tables are joined from (a table from
+// command code to shared operation belongs to each board type's descriptor).
 #pragma once
 
 #include "core/board_info.h"
-#include "frame/routers.h"
 
 #include <algorithm>
 #include <array>
@@ -39,6 +38,36 @@ template <std::size_t N> constexpr bool codes_unique(const std::array<Command, N
            return a.code == b.code;
          }) == table.end();
 }
+
+/// Joins the table without the listed codes, each of which must be in it once.
+template <uint16_t... Codes, std::size_t N>
+constexpr std::array<Command, N - sizeof...(Codes)> without(const std::array<Command, N> &table) {
+  std::array<Command, N - sizeof...(Codes)> out{};
+  std::size_t n = 0;
+  for (const Command &c : table)
+    if (((c.code != Codes) && ...)) {
+      if (n == out.size()) throw "a code to leave out is not in the table";
+      out[n++] = c;
+    }
+  if (n != out.size()) throw "a code to leave out is in the table twice";
+  return out;
+}
+
+/// Answers 4 "OPERATION NOT SUPPORTED BY SOFTWARE": a command the type accepts whose
+/// operation is still to be written.
+BRDERROR not_built(BoardInfo *board, void *record);
+/// The listed commands, accepted and answered by not_built.
+template <uint16_t... Codes>
+inline constexpr std::array<Command, sizeof...(Codes)> kNotBuilt{{{Codes, not_built}...}};
+
+/// Initialisation (with no board yet: the record is the caller's BRDINITPARAMS) and
+/// release through the module of the block's, or the board's, type.
+BRDERROR init_command(BoardInfo *board, void *record);
+BRDERROR free_command(BoardInfo *board, void *record);
+inline constexpr std::array<Command, 2> kIsaLifecycle{{
+    {BRDCMD_INITBOARD, init_command},
+    {BRDCMD_FREEBOARD, free_command},
+}};
 
 BRDERROR engine_status(BoardInfo *board, void *record);      // BRDOPSTATUS *
 BRDERROR engine_cancel_type(BoardInfo *board, void *record); // uint32 type mask
@@ -91,16 +120,17 @@ inline constexpr const char *kIrqText = "INVALID IRQ LEVEL SPECIFIED";
 inline constexpr const char *kIntLevelText = "INVALID INTERRUPT LEVEL SPECIFIED";
 inline constexpr const char *kIntLevelTextBrief = "INVALID INTERRUPT LEVEL";
 
-/// One board type's module. Initialisation (init_board) runs: base check, level check,
-/// ClockFrequency, slot, zero, copy, registration, `detect` (false: `release` and
-/// error 1 "HARDWARE FAILURE"), interrupt state reset, `hooks`, channels 199,
-/// `defaults`, InUse. `release` is required: it also undoes a failed detection.
+/// One board module, shared by the types whose descriptors name it. Initialisation
+/// (init_board) runs: base check, level check, ClockFrequency, slot, zero, copy,
+/// registration with the descriptor's resources, `detect` (false: `release` and error 1
+/// "HARDWARE FAILURE"), interrupt state reset, `hooks`, channels 199, `defaults`, InUse.
+/// `release` is required: it also undoes a failed detection.
 ///
 /// To add an operation: write it as an Operation (or an adapter that unpacks the
 /// record into the shared function's arguments) next to the module that owns it, and
-/// add {code, function} to the module's command table; types that share the operation
-/// list the same function. The router answers a code only when it is in the table and
-/// the type's accepted set (command_accepted) admits it.
+/// put {code, function} in the command table of each descriptor whose type has it
+/// (replacing its not_built entry); types that share the operation list the same
+/// function.
 struct BoardModule {
   uint16_t base_low;
   uint16_t base_high;
@@ -112,16 +142,6 @@ struct BoardModule {
   HookSet hooks = {};
   void (*defaults)(BoardInfo *) = nullptr; // board defaults, before InUse
   BRDERROR (*release)(uint16_t handle) = nullptr;
-  std::span<const Command> commands = {};
 };
-
-/// The router of every module: init, free, lookup, the table, else error 4.
-BRDERROR route(const BoardModule &module, uint16_t handle, uint16_t code, void *record);
-
-/// The Router of one module, for the router table.
-template <const BoardModule &M>
-BRDERROR module_router(uint16_t handle, uint16_t code, void *record) {
-  return route(M, handle, code, record);
-}
 
 } // namespace brd

@@ -1,6 +1,7 @@
 // nedrahex.cpp - the NEDRAHEX module (39): initialisation and release.
+#include "board_list.h"
 #include "board_release.h"
-#include "modules.h"
+#include "descriptor.h"
 #include "user_int_table.h"
 
 namespace brd {
@@ -11,7 +12,21 @@ constexpr BoardModule kNedrahex{.base_low = 0x240,
                                 .base_high = 0x3C0,
                                 .irq = {kAnyLevel},
                                 .base_text = kBaseTextBrief,
-                                .release = simple_release,
-                                .commands = kCommands};
+                                .release = simple_release};
+
+constexpr auto kNedrahexTable = command_table(
+    kIsaLifecycle, kCommands,
+    kNotBuilt<BRDCMD_DIOOUTPUTBIT, BRDCMD_SETRELAY, BRDCMD_GETRELAY, BRDCMD_SETRELAYMULTI,
+              BRDCMD_GETRELAYMULTI, BRDCMD_BOARDRESET, BRDCMD_COMMAND, BRDCMD_INTERRUPTCONFIG,
+              BRDCMD_OPTOINPUTBYTE, BRDCMD_OPTOINPUTBIT>);
+static_assert(codes_unique(kNedrahexTable));
+constexpr BoardDescriptor kNedrahexBoard{.type = BRD_NEDRAHEX,
+                                         .macros = {"BRD_NEDRAHEX"},
+                                         .router = RouterKind::Routed,
+                                         .module = &kNedrahex,
+                                         .commands = kNedrahexTable,
+                                         .io = {.isa = BoardResources::Isa::IoAndInterrupt,
+                                                .family = 127,
+                                                .routine = service::user_interrupt_routine}};
 
 } // namespace brd

@@ -1,8 +1,11 @@
 // quilla.cpp - the QUILLA single-board computer (35): initialisation and release.
+#include "board_list.h"
 #include "board_regs.h"
-#include "dio_ports.h"
+#include "core/errors.h"
 #include "core/registry.h"
-#include "modules.h"
+#include "descriptor.h"
+#include "dio_ports.h"
+#include "hw/ports.h"
 #include "sbc.h"
 #include "sbc_int.h"
 #include "two_timer_watchdog.h"
@@ -36,7 +39,67 @@ constexpr BoardModule kQuilla{.base_low = 0x80,
                               .detect = sbc::detect<kQuillaInit>,
                               .hooks = sbc::kHooks,
                               .defaults = sbc::defaults<kQuillaInit>,
-                              .release = release,
-                              .commands = kQuillaCommands};
+                              .release = release};
+
+namespace {
+
+// QUILLA: selector 0 writes the second byte to the board's own control register; 1 and 2
+// set the direction of one of the two on-board ports through the chipset's fixed ports.
+constexpr unsigned kQuillaControl = 11;
+constexpr uint16_t kChipsetDirection[2] = {0x98, 0x99};
+constexpr uint16_t kChipsetUnlock = 0x9A;
+constexpr uint16_t kChipsetSelect = 0x7A;
+
+BRDERROR quilla_config(BoardInfo *board, const uint8_t *bytes) {
+  if (!bytes) return set_error(5, "Configuration Array can not be NULL!!");
+  const uint8_t id = bytes[0];
+  if (id > 2) return set_error(5, "Invalid Port ID. For Quilla only ID 0,1 or 2 can be used");
+  if (id == 0) {
+    write_reg(board, kQuillaControl, bytes[1]);
+    return 0;
+  }
+  const bool output = bytes[1] != 0;
+  const auto bit = static_cast<uint8_t>(1u << (id - 1));
+  PortWrite8(kChipsetUnlock, 0xFF);
+  uint8_t select = PortRead8(kChipsetSelect);
+  PortWrite8(kChipsetDirection[id - 1], output ? 0x00 : 0xFF);
+  select = static_cast<uint8_t>(output ? select & ~bit : select | bit);
+  PortWrite8(kChipsetSelect, select);
+  return 0;
+}
+
+} // namespace
+
+constexpr dio::Layout kQuillaPorts = {.out = {.count = 5, .first = 8, .local = 3, .fixed = 0x78},
+                                      .in = {.count = 5, .first = 8, .local = 3, .fixed = 0x78},
+                                      .port_text = "INVALID DIO PORT..",
+                                      .config = {.custom = quilla_config}};
+constexpr auto kQuillaTable = command_table(
+    kIsaLifecycle, kQuillaCommands,
+    kNotBuilt<BRDCMD_ADSETSETTINGS, BRDCMD_ADSAMPLE, BRDCMD_ADSCAN, BRDCMD_ADSAMPLEINT,
+              BRDCMD_ADSCANINT, BRDCMD_ADSETCHANNEL, BRDCMD_ADSETSCAN, BRDCMD_DACONVERT,
+              BRDCMD_DACONVERTSCAN, BRDCMD_DACONVERTSCANINT, BRDCMD_DASETSETTINGS,
+              BRDCMD_COUNTERSETRATE, BRDCMD_COUNTERDIRECTSET, BRDCMD_COUNTERREAD,
+              BRDCMD_COUNTERSETRATESINGLE, BRDCMD_ADAUTOCAL, BRDCMD_ADCALVERIFY, BRDCMD_DAAUTOCAL,
+              BRDCMD_DACALVERIFY, BRDCMD_SETCALMUX, BRDCMD_GETREFERENCEVOLTAGES,
+              BRDCMD_SETREFERENCEVOLTAGES, BRDCMD_GETEEPROM, BRDCMD_SETEEPROM,
+              BRDCMD_WATCHDOGENABLE, BRDCMD_WATCHDOGDISABLE, BRDCMD_WATCHDOGTRIGGER,
+              BRDCMD_SETTRIMDAC>);
+static_assert(codes_unique(kQuillaTable));
+constexpr BoardDescriptor kQuillaBoard{
+    .type = BRD_QUILLA,
+    .macros = {"BRD_QUILLA"},
+    .router = RouterKind::Routed,
+    .module = &kQuilla,
+    .commands = kQuillaTable,
+    .io = {.isa = BoardResources::Isa::IoAndInterrupt,
+           .family = 35,
+           .queue_types = 3,
+           .queue_samples = 48},
+    .dio = &kQuillaPorts,
+    .conversions = {.to_volts = {.cls = AdClass::Bits16, .fixed_10v = true},
+                    .to_code = {.cls = AdClass::Bits16, .gain_shift = true},
+                    .da_polarity_swapped = true},
+    .fpga_revision = true};
 
 } // namespace brd

@@ -1,6 +1,8 @@
 // raw_board.cpp - the raw board module: registration of the caller's range as given,
 // release, the user interrupt on type 8 and its one callback.
 #include "raw_board.h"
+#include "board_list.h"
+#include "descriptor.h"
 
 #include "core/errors.h"
 #include "core/registry.h"
@@ -36,10 +38,18 @@ static_assert(codes_unique(kCommands));
 } // namespace
 
 // Base address, range length and interrupt level are taken as given.
-constexpr BoardModule kRawBoard{.base_low = 0,
-                                .base_high = 0xFFFF,
-                                .irq = {kAnyLevel},
-                                .release = raw_release,
-                                .commands = kCommands};
+constexpr BoardModule kRaw{
+    .base_low = 0, .base_high = 0xFFFF, .irq = {kAnyLevel}, .release = raw_release};
+
+constexpr auto kRawTable = command_table(kIsaLifecycle, kCommands);
+static_assert(codes_unique(kRawTable));
+constexpr BoardDescriptor kRawBoard{.type = 127,
+                                    .router = RouterKind::Routed,
+                                    .module = &kRaw,
+                                    .commands = kRawTable,
+                                    .io = {.isa = BoardResources::Isa::IoAndInterrupt,
+                                           .io_length = 0,
+                                           .family = 127,
+                                           .routine = service::user_interrupt_routine}};
 
 } // namespace brd

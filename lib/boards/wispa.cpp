@@ -1,7 +1,8 @@
 // wispa.cpp - the WISPA module (18): initialisation, detection and release.
 #include "board_init.h"
+#include "board_list.h"
 #include "board_release.h"
-#include "modules.h"
+#include "descriptor.h"
 
 namespace brd {
 namespace {
@@ -18,5 +19,18 @@ constexpr BoardModule kWispa{.base_low = 0x100,
                              .irq = {kAnyLevel},
                              .detect = detect,
                              .release = simple_release};
+
+constexpr auto kWispaTable = command_table(
+    kIsaLifecycle,
+    kNotBuilt<BRDCMD_DIOSETCONFIG, BRDCMD_DIOINPUTBYTE, BRDCMD_DIOOUTPUTBYTE, BRDCMD_DIOINPUTBIT,
+              BRDCMD_DIOOUTPUTBIT, BRDCMD_GETEEPROM, BRDCMD_SETEEPROM>);
+static_assert(codes_unique(kWispaTable));
+constexpr BoardDescriptor kWispaBoard{.type = BRD_WISPA,
+                                      .macros = {"BRD_WISPA"},
+                                      .router = RouterKind::Routed,
+                                      .module = &kWispa,
+                                      .commands = kWispaTable,
+                                      .io = {.isa = BoardResources::Isa::Io, .family = 18},
+                                      .fpga_revision = true};
 
 } // namespace brd

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "brdlib.h"
-#include "dispatcher.h"
 #include "core/errors.h"
 #include "core/registry.h"
+#include "dispatcher.h"
 
 #include <cstdint>
 

@@ -2,6 +2,8 @@
 // exports' redirection by board type.
 #include "api_common.h"
 
+#include "boards/board_list.h"
+
 using namespace brd;
 using namespace brd::api;
 
@@ -29,13 +31,17 @@ BRDERROR input_value(uint32_t handle, uint16_t code, BRDDIOPARAMS dio, uint8_t *
   return err;
 }
 
+RelayStyle relay_style(uint8_t type) {
+  return descriptor_of(type).relays;
+}
+
 // Boards whose relays are plain digital output bits.
 bool relays_are_dio_bits(uint8_t type) {
-  return type == BRD_NEDRA || type == BRD_LUVEN || type == BRD_HALBEN;
+  return relay_style(type) == RelayStyle::DioBits;
 }
 
 bool relay_groups_are_dio_ports(uint8_t type) {
-  return relays_are_dio_bits(type) || type == BRD_TORNEL;
+  return relay_style(type) != RelayStyle::Commands;
 }
 
 // TORNEL relays and opto inputs count from 1 to 20, eight to a port.
@@ -157,7 +163,7 @@ BRDERROR brdDIOCtrMode(uint32_t handle, uint32_t value) {
 BRDERROR brdSetRelay(uint32_t handle, uint8_t relay, uint8_t value) {
   uint8_t type = 0;
   if (BRDERROR err = board_type_of(handle, &type)) return err;
-  if (type == BRD_TORNEL) {
+  if (relay_style(type) == RelayStyle::Points) {
     const uint8_t tornel = static_cast<uint8_t>(relay + 1);
     return value ? brdTORNELSetRelay(handle, tornel) : brdTORNELClearRelay(handle, tornel);
   }
@@ -170,7 +176,7 @@ BRDERROR brdSetRelay(uint32_t handle, uint8_t relay, uint8_t value) {
 BRDERROR brdGetRelay(uint32_t handle, uint8_t relay, uint8_t *value) {
   uint8_t type = 0;
   if (BRDERROR err = board_type_of(handle, &type)) return err;
-  if (type == BRD_TORNEL)
+  if (relay_style(type) == RelayStyle::Points)
     return brdTORNELRelayInput(handle, static_cast<uint8_t>(relay + 1), value);
   if (relays_are_dio_bits(type))
     return brdDIOInputBit(handle, static_cast<uint8_t>(relay / 8), static_cast<uint8_t>(relay % 8),

@@ -1,6 +1,8 @@
 // api_misc.cpp - the calibration, EEPROM, trim DAC, PIC, AAC and board-level
 // exports, and the FPGA revision answered from the board record.
 #include "api_common.h"
+
+#include "boards/board_list.h"
 #include "core/api_records.h"
 
 using namespace brd;
@@ -29,28 +31,7 @@ BRDERROR send_offsets(uint32_t handle, uint16_t code, double *offsets, uint32_t 
 
 // Board types whose initialisation reads the FPGA revision into the record.
 bool has_fpga_revision(uint8_t type) {
-  switch (type) {
-  case 12:
-  case 15:
-  case 16:
-  case 18:
-  case 22:
-  case 27:
-  case 32:
-  case 33:
-  case 34:
-  case 35:
-  case 36:
-  case 37:
-  case 38:
-  case 42:
-  case 43:
-  case 44:
-  case 45:
-    return true;
-  default:
-    return false;
-  }
+  return descriptor_of(type).fpga_revision;
 }
 
 } // namespace

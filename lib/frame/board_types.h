@@ -1,19 +1,14 @@
 // board_types.h - every board type code with its macro names, how the dispatcher
-// treats the type, and the commands each type's router accepts.
+// treats the type, and the commands each type accepts, as its descriptor gives them.
 #pragma once
+
+#include "boards/descriptor.h"
 
 #include <cstdint>
 
 namespace brd {
 
-/// How the dispatcher treats a board type.
-enum class RouterKind : uint8_t {
-  None,   // no router: every command fails with 14
-  NoOp,   // driven by the direct API: every generic command answers 0
-  Routed, // has a router
-};
-
-/// The built-in treatment of `type`; every code without a table entry is None.
+/// The described treatment of `type`; every code without a descriptor is None.
 RouterKind board_type_kind(uint8_t type);
 
 /// True when the router of `type` accepts command `code` (init and free included).

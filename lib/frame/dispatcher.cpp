@@ -4,8 +4,8 @@
 #include "dispatcher.h"
 
 #include "core/errors.h"
-#include "lifecycle.h"
 #include "core/registry.h"
+#include "lifecycle.h"
 #include "routers.h"
 
 #include "hw/ports.h"

@@ -3,9 +3,9 @@
 #include "lifecycle.h"
 
 #include "api_common.h"
-#include "dispatcher.h"
 #include "core/errors.h"
 #include "core/registry.h"
+#include "dispatcher.h"
 
 #include "hw/driver.h"
 

@@ -1,48 +1,43 @@
-// routers.cpp - board type code to router: the board modules' routers over the
-// built-in treatment of each type (routed, driven by the direct API, or none).
+// routers.cpp - board type code to router: every routed type's descriptor behind one
+// router function per code, and what tests put in their place.
 #include "routers.h"
 
-#include "core/errors.h"
-
-#include "boards/board_routers.h"
-#include "boards/raw_board.h"
+#include "boards/board_list.h"
 
 #include <array>
+#include <atomic>
+#include <utility>
 
 namespace brd {
 namespace {
 
-// A routed type whose module is not built yet refuses every command, its init too.
-BRDERROR not_yet_supported(uint16_t, uint16_t, void *) {
-  return set_error(4, "OPERATION NOT SUPPORTED BY SOFTWARE");
+template <uint8_t Type> BRDERROR described_router(uint16_t handle, uint16_t code, void *record) {
+  return route(descriptor_of(Type), handle, code, record);
 }
 
-std::array<Router, 256> module_routers() {
-  std::array<Router, 256> table{};
-  for (const BoardRoute &route : board_routes())
-    table[route.type] = route.router;
-  table[BRDTYPE_RAW] = module_router<kRawBoard>;
-  return table;
+template <std::size_t... Types>
+constexpr std::array<Router, 256> described_routers(std::index_sequence<Types...>) {
+  return {described_router<static_cast<uint8_t>(Types)>...};
 }
+constexpr std::array<Router, 256> kDescribed = described_routers(std::make_index_sequence<256>{});
 
-// The modules' routes are constant data, so they can be read here at start-up.
-const std::array<Router, 256> g_module = module_routers();
-std::array<Router, 256> g_current = g_module; // a module's router, or a test's
+std::array<std::atomic<Router>, 256> g_installed{}; // a test's router, or null
 
 } // namespace
 
 RouterKind router_kind(uint8_t type) {
-  return g_current[type] ? RouterKind::Routed : board_type_kind(type);
+  return g_installed[type].load(std::memory_order_acquire) ? RouterKind::Routed
+                                                           : board_type_kind(type);
 }
 
 Router router_for(uint8_t type) {
-  if (Router router = g_current[type]) return router;
-  return board_type_kind(type) == RouterKind::Routed ? not_yet_supported : nullptr;
+  if (Router router = g_installed[type].load(std::memory_order_acquire)) return router;
+  return board_type_kind(type) == RouterKind::Routed ? kDescribed[type] : nullptr;
 }
 
 Router set_router(uint8_t type, Router router) {
   Router previous = router_for(type);
-  g_current[type] = router ? router : g_module[type];
+  g_installed[type].store(router, std::memory_order_release);
   return previous;
 }
 

@@ -39,96 +39,29 @@ uint8_t board_number(const BoardInfo *board) {
   return static_cast<uint8_t>(handle_of(board));
 }
 
-// The family code an ISA board is known by to the service: variants share a routine.
-uint8_t isa_family(uint8_t type) {
-  switch (type) {
-  case BRD_KORMANE:
-  case BRD_KORMANI:
-  case BRD_ARGOLA:
-    return BRD_KORMAN;
-  case BRD_MIRADA:
-  case BRD_MIRADAII:
-  case BRD_MIRADAIII:
-  case BRD_VANTIS:
-    return BRD_ZELD;
-  case BRD_NEDRAHEX:
-    return BRDTYPE_RAW;
-  default:
-    return type;
-  }
-}
-
-// ISA types by what their registration holds: an I/O range and an interrupt, an I/O
-// range only; the TEST type holds nothing; every other type has no ISA registration.
-constexpr uint8_t kIsaWithInterrupt[] = {0,  1,  4,  6,  7,  8,  10, 12, 13, 15, 16,
-                                         19, 20, 21, 22, 25, 27, 28, 29, 30, 31, 32,
-                                         33, 34, 35, 36, 39, 41, 42, 44, 48, 49, 127};
-constexpr uint8_t kIsaWithoutInterrupt[] = {3, 9, 11, 14, 17, 18, 23, 24};
-
-enum class IsaKind { Refused, Nothing, Io, IoAndInterrupt };
-
-bool listed(std::span<const uint8_t> types, uint8_t type) {
-  return std::find(types.begin(), types.end(), type) != types.end();
-}
-
-IsaKind isa_kind(uint8_t type) {
-  if (listed(kIsaWithInterrupt, type)) return IsaKind::IoAndInterrupt;
-  if (listed(kIsaWithoutInterrupt, type)) return IsaKind::Io;
-  if (type == BRD_TEST) return IsaKind::Nothing;
-  return IsaKind::Refused;
-}
-
-// The board types whose interrupt types (mask) run with a data queue, and the queue's
-// samples per chunk before the minimum.
-struct QueueEntry {
-  uint8_t board_type;
-  uint32_t types;
-  uint32_t samples;
-};
-constexpr QueueEntry kDataQueues[] = {
-    {BRD_KORVEL, 3, 256},    {BRD_KORVA, 3, 256},    {BRD_HASKO, 3, 256},   {BRD_KORMAN, 3, 256},
-    {BRD_KORVAB, 3, 256},    {BRD_KORVELB, 3, 256},  {BRD_KORMANE, 3, 256}, {BRD_KORMANI, 3, 256},
-    {BRD_ZELD, 3, 48},       {BRD_MIRADA, 3, 48},    {BRD_VANTIS, 3, 48},   {BRD_MIRADAII, 3, 48},
-    {BRD_QUILLA, 3, 48},     {BRD_MIRADAIII, 3, 48}, {BRD_JANTOR, 3, 1024}, {BRD_KORSIL, 3, 1024},
-    {BRD_OSTRAL, 160, 2048}, {BRD_RUFEL, 3, 2048},   {BRD_ARGOLA, 3, 2048}, {BRD_TESSIN, 1, 16384},
-    {BRD_PELLAR, 1, 2048},   {47, 1, 2048},
-};
-
-const QueueEntry *queue_entry(uint8_t board_type) {
-  for (const QueueEntry &e : kDataQueues)
-    if (e.board_type == board_type) return &e;
-  return nullptr;
-}
-
-uint32_t isa_range_length(const BoardInfo *board) {
-  switch (board->Config.BoardType) {
-  case BRD_JANTOR:
-    return 32;
-  case BRD_VORINTA:
-    return 16;
-  case BRDTYPE_RAW:
-    return board->Config.RangeLength;
-  default:
-    return 8;
-  }
+uint32_t isa_range_length(const BoardInfo *board, const BoardResources &resources) {
+  return resources.io_length ? resources.io_length : board->Config.RangeLength;
 }
 
 // The resource list of an ISA board; false for a type that cannot be registered.
-bool isa_resources(const BoardInfo *board, CardResources *card) {
-  IsaKind kind = isa_kind(board->Config.BoardType);
-  if (kind == IsaKind::Refused) return false;
-  if (kind != IsaKind::Nothing) {
-    card->add({CardItem::Kind::Io, true, board->Config.BaseAddress, isa_range_length(board)});
-    if (board->Config.BoardType == BRD_ZELD) card->add({CardItem::Kind::Io, true, 0x218, 2});
-    if (kind == IsaKind::IoAndInterrupt)
+bool isa_resources(const BoardInfo *board, const BoardResources &resources, CardResources *card) {
+  using Isa = BoardResources::Isa;
+  if (resources.isa == Isa::Refused) return false;
+  if (resources.isa != Isa::Nothing) {
+    card->add(
+        {CardItem::Kind::Io, true, board->Config.BaseAddress, isa_range_length(board, resources)});
+    if (resources.fixed_base)
+      card->add({CardItem::Kind::Io, true, resources.fixed_base, resources.fixed_length});
+    if (resources.isa == Isa::IoAndInterrupt)
       card->add({CardItem::Kind::Interrupt, true, board->Config.IntLevel, 0});
   }
   card->add({CardItem::Kind::Bus, true, 0, 0}); // ISA, bus 0
   return true;
 }
 
-DriverContext *new_context(BoardInfo *board) {
+DriverContext *new_context(BoardInfo *board, const BoardResources &resources) {
   board->DriverContext = new (std::nothrow) DriverContext{};
+  if (board->DriverContext) board->DriverContext->Resources = resources;
   return board->DriverContext;
 }
 
@@ -150,6 +83,9 @@ uint32_t first_interrupt_handle(const CardResources &card) {
 }
 
 BRDERROR send_board_info(BoardInfo *board, BRDPLUG_BOARD_INFO &info) {
+  // The family's routine is known to the service before any board of it is.
+  if (service::Routine routine = board->DriverContext->Resources.routine)
+    service::register_family_routine(info.Family, routine);
   info.Board = board_number(board);
   info.DriverHandle = g_driver.load();
   info.CardHandle = board->DriverContext->CardHandle;
@@ -159,13 +95,13 @@ BRDERROR send_board_info(BoardInfo *board, BRDPLUG_BOARD_INFO &info) {
 }
 
 BRDERROR create_data_queues(BoardInfo *board) {
-  uint8_t type = board->Config.BoardType;
-  uint32_t types = DataQueueTypes(type);
+  const BoardResources &resources = board->DriverContext->Resources;
+  uint32_t types = resources.queue_types;
   for (auto &op : board->IntOperation)
     op.DataQueue = nullptr;
   for (uint32_t i = 0; i < kIntTypes; ++i) {
     if (!(types & (1u << i))) continue;
-    if (BRDERROR rc = CreateDataQueue(board, i, kDataQueueChunks, DataQueueChunkSamples(type)))
+    if (BRDERROR rc = CreateDataQueue(board, i, kDataQueueChunks, DataQueueChunkSamples(resources)))
       return rc;
   }
   return 0;
@@ -182,15 +118,13 @@ BRDERROR enable_interrupt(BoardInfo *board) {
 
 } // namespace
 
-uint32_t DataQueueTypes(uint8_t board_type) {
-  const QueueEntry *e = queue_entry(board_type);
-  return e ? e->types : 0;
+uint32_t DataQueueTypes(const BoardInfo *board) {
+  return board->DriverContext ? board->DriverContext->Resources.queue_types : 0;
 }
 
-uint32_t DataQueueChunkSamples(uint8_t board_type) {
-  const QueueEntry *e = queue_entry(board_type);
-  if (!e) return 0;
-  return e->samples < kMinChunkSamples ? kMinChunkSamples : e->samples;
+uint32_t DataQueueChunkSamples(const BoardResources &resources) {
+  if (!resources.queue_types) return 0;
+  return resources.queue_samples < kMinChunkSamples ? kMinChunkSamples : resources.queue_samples;
 }
 
 uint32_t PluginCall(uint32_t message, void *payload) {
@@ -274,12 +208,12 @@ BRDERROR DriverShutdown() {
   return 0;
 }
 
-BRDERROR IsaRegister(BoardInfo *board) {
-  DriverContext *context = new_context(board);
+BRDERROR IsaRegister(BoardInfo *board, const BoardResources &resources) {
+  DriverContext *context = new_context(board, resources);
   if (!context) return 2; // out of memory: no text to record
 
   CardResources card;
-  if (!isa_resources(board, &card)) {
+  if (!isa_resources(board, resources, &card)) {
     free_context(board);
     return set_error(14, kInvalidBoard);
   }
@@ -287,7 +221,7 @@ BRDERROR IsaRegister(BoardInfo *board) {
     free_context(board);
     return set_error(2, kMutexFailed);
   }
-  if (board->Config.BoardType == BRD_TEST) return 0; // nothing to register
+  if (resources.isa == BoardResources::Isa::Nothing) return 0; // nothing to register
 
   context->CardHandle = platform().register_card(card);
   if (!context->CardHandle) {
@@ -297,7 +231,7 @@ BRDERROR IsaRegister(BoardInfo *board) {
   context->IntHandle = first_interrupt_handle(card);
 
   BRDPLUG_BOARD_INFO info{};
-  info.Family = isa_family(board->Config.BoardType);
+  info.Family = resources.family;
   info.IoBase = board->Config.BaseAddress;
   if (BRDERROR rc = send_board_info(board, info)) return rc;
   if (BRDERROR rc = create_data_queues(board)) return rc;
@@ -305,14 +239,14 @@ BRDERROR IsaRegister(BoardInfo *board) {
   return 0;
 }
 
-BRDERROR PciRegister(BoardInfo *board) {
+BRDERROR PciRegister(BoardInfo *board, const BoardResources &resources) {
   PciConfig &pci = board->Pci;
   std::memset(pci.MemoryBase, 0, sizeof pci.MemoryBase);
   std::memset(pci.MemoryMapped, 0, sizeof pci.MemoryMapped);
   std::memset(pci.IoBase, 0, sizeof pci.IoBase);
   std::memset(pci.Interrupt, 0, sizeof pci.Interrupt);
 
-  DriverContext *context = new_context(board);
+  DriverContext *context = new_context(board, resources);
   if (!context) return 2;
 
   Platform &p = platform();

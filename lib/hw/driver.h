@@ -2,6 +2,8 @@
 // registration of boards with it.
 #pragma once
 
+#include "board_resources.h"
+
 #include "brdlib.h"
 
 #include <cstdint>
@@ -17,12 +19,13 @@ BRDERROR DriverOpen();
 /// Stops the event thread and closes the service and the driver layer. Always 0.
 BRDERROR DriverShutdown();
 
-/// Registers an ISA board from BoardType, Handle, BaseAddress, IntLevel (and, for the
-/// raw type, RangeLength): driver context and lock, resources, the service's board
-/// record, data queues and the interrupt.
-BRDERROR IsaRegister(BoardInfo *board);
+/// Registers an ISA board from Handle, BaseAddress, IntLevel (and RangeLength where the
+/// resources take the range's length from the block) with its type's resources:
+/// driver context and lock, I/O ranges, the service's board record, data queues and
+/// the interrupt.
+BRDERROR IsaRegister(BoardInfo *board, const BoardResources &resources);
 /// Registers a PCI board found by vendor ID, device ID and slot selector.
-BRDERROR PciRegister(BoardInfo *board);
+BRDERROR PciRegister(BoardInfo *board, const BoardResources &resources);
 /// Undoes a registration; 0 when the board has no driver context.
 BRDERROR BoardRelease(BoardInfo *board);
 
@@ -31,10 +34,10 @@ inline constexpr uint32_t kDataQueueChunks = 16;
 /// Samples per chunk are never fewer than this.
 inline constexpr uint32_t kMinChunkSamples = 1024;
 
-/// Interrupt types (mask) of a board type that run with a data queue; 0 for none.
-uint32_t DataQueueTypes(uint8_t board_type);
-/// Samples per chunk of the board type's data queues (raised to kMinChunkSamples).
-uint32_t DataQueueChunkSamples(uint8_t board_type);
+/// Interrupt types (mask) of a registered board that run with a data queue; 0 for none.
+uint32_t DataQueueTypes(const BoardInfo *board);
+/// Samples per chunk of a board's data queues (raised to kMinChunkSamples).
+uint32_t DataQueueChunkSamples(const BoardResources &resources);
 
 /// Asks the service for a data queue of `chunks` x `samples` for type index `index`
 /// and stores it in the type's DataQueue. Refused: 2 and the old queue is kept; no

@@ -2,6 +2,8 @@
 // and freed by release; it holds the board lock.
 #pragma once
 
+#include "board_resources.h"
+
 #include <cstdint>
 #include <mutex>
 
@@ -10,7 +12,7 @@ namespace brd {
 /// The driver layer's record for enabling a board's interrupt.
 struct IntEnableState {
   uint32_t IntHandle;
-  uint32_t Options;      // always 0
+  uint32_t Options; // always 0
   uint32_t PluginHandle;
   uint32_t PluginContext; // the board number
   uint8_t Enabled;        // set and cleared by the driver layer
@@ -21,7 +23,8 @@ struct DriverContext {
   uint32_t CardHandle = 0;
   uint32_t IntHandle = 0; // 0 when the board registered no interrupt
   IntEnableState IntEnable{};
-  uint8_t IntInfo[88]{}; // BRDPLUG_INT_INFO of the last IntStart
+  uint8_t IntInfo[88]{};      // BRDPLUG_INT_INFO of the last IntStart
+  BoardResources Resources{}; // what the board was registered with
 };
 
 } // namespace brd

@@ -99,7 +99,7 @@ void prime_ring(IntOperation &op, QueueHeader *queue) {
 // reset and, for output, filled.
 BRDERROR prepare_queue(BoardInfo *board, uint32_t index, uint32_t mask, BRDPLUG_INT_INFO &info) {
   IntOperation &op = board->IntOperation[index];
-  uint32_t types = DataQueueTypes(board->Config.BoardType);
+  uint32_t types = DataQueueTypes(board);
   if (mask == 0 || (types & mask) != mask)
     return set_error(2, "ERROR WHILE ENABLING INTERRUPTS: This type of interrupt is not "
                         "defined for this board");

@@ -9,12 +9,24 @@
 
 namespace brd {
 
-inline uint8_t PortRead8(uint32_t port) { return platform().in8(port); }
-inline uint16_t PortRead16(uint32_t port) { return platform().in16(port); }
-inline uint32_t PortRead32(uint32_t port) { return platform().in32(port); }
-inline void PortWrite8(uint32_t port, uint8_t value) { platform().out8(port, value); }
-inline void PortWrite16(uint32_t port, uint16_t value) { platform().out16(port, value); }
-inline void PortWrite32(uint32_t port, uint32_t value) { platform().out32(port, value); }
+inline uint8_t PortRead8(uint32_t port) {
+  return platform().in8(port);
+}
+inline uint16_t PortRead16(uint32_t port) {
+  return platform().in16(port);
+}
+inline uint32_t PortRead32(uint32_t port) {
+  return platform().in32(port);
+}
+inline void PortWrite8(uint32_t port, uint8_t value) {
+  platform().out8(port, value);
+}
+inline void PortWrite16(uint32_t port, uint16_t value) {
+  platform().out16(port, value);
+}
+inline void PortWrite32(uint32_t port, uint32_t value) {
+  platform().out32(port, value);
+}
 /// `count` words from the one port.
 inline void PortReadWords(uint32_t port, uint16_t *buffer, uint16_t count) {
   platform().ins16(port, buffer, count);

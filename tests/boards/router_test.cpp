@@ -1,6 +1,6 @@
-// router_test.cpp - the router every board module shares: init, free, lookup, the
-// command table, error 4 for the rest.
-#include "boards/module.h"
+// router_test.cpp - the router every board type shares: init, free, lookup, the
+// descriptor's command table, error 4 for the rest.
+#include "boards/descriptor.h"
 #include "core/errors.h"
 #include "core/registry.h"
 
@@ -32,11 +32,12 @@ static_assert(brd::codes_unique(kTable));
 static_assert(!brd::codes_unique(brd::command_table(std::array{brd::Command{1, other}},
                                                     std::array{brd::Command{1, remember}})));
 
-constexpr brd::BoardModule kModule{.base_low = 0x200,
-                                   .base_high = 0x300,
-                                   .irq = {brd::kAnyLevel},
-                                   .release = release,
-                                   .commands = kTable};
+constexpr brd::BoardModule kModule{
+    .base_low = 0x200, .base_high = 0x300, .irq = {brd::kAnyLevel}, .release = release};
+constexpr auto kCommands =
+    brd::command_table(brd::kIsaLifecycle, kTable, brd::kNotBuilt<BRDCMD_DACONVERT>);
+constexpr brd::BoardDescriptor kDescriptor{
+    .type = 12, .router = brd::RouterKind::Routed, .module = &kModule, .commands = kCommands};
 
 class Router : public ::testing::Test {
 protected:
@@ -44,10 +45,10 @@ protected:
     brd::clear_registry();
     board_ = brd::board_info(3);
     board_->InUse = 1;
-    board_->Config.BoardType = 12; // accepts 0x1001 and 0x5002
+    board_->Config.BoardType = 12;
   }
   BRDERROR route(uint16_t handle, uint16_t code, void *record = nullptr) {
-    return brd::module_router<kModule>(handle, code, record);
+    return brd::route(kDescriptor, handle, code, record);
   }
   BoardInfo *board_ = nullptr;
 };
@@ -67,11 +68,9 @@ TEST_F(Router, CodeOutsideTheTableIsRefusedWithError4) {
   EXPECT_STREQ(brd::last_error_text(), "OPERATION NOT SUPPORTED BY SOFTWARE");
 }
 
-TEST_F(Router, CodeInTheTableButNotAcceptedByTheTypeIsRefusedWithError4) {
-  board_->Config.BoardType = 24; // digital I/O only: neither code is in its set
+TEST_F(Router, CommandAcceptedButNotBuiltIsRefusedWithError4) {
   g_board = nullptr;
-  EXPECT_EQ(route(3, 0x1001), 4);
-  EXPECT_EQ(route(3, 0x5002), 4);
+  EXPECT_EQ(route(3, BRDCMD_DACONVERT), 4);
   EXPECT_EQ(g_board, nullptr);
   EXPECT_STREQ(brd::last_error_text(), "OPERATION NOT SUPPORTED BY SOFTWARE");
 }

@@ -3,6 +3,7 @@
 // file and user interrupts are started on it as the dispatcher would.
 #pragma once
 
+#include "support/registration.h"
 #include "frame/routers.h"
 #include "hw/driver_fixture.h"
 #include "hw/service/service.h"
@@ -50,7 +51,7 @@ protected:
   BoardInfo *registered(uint8_t type) {
     regs_ = &add_register_file(kBase, 0x40);
     BoardInfo *board = isa_board(12, kBase, kIrq);
-    EXPECT_EQ(brd::IsaRegister(board), 0) << brd::last_error_text();
+    EXPECT_EQ(brdtest::isa_register(board), 0) << brd::last_error_text();
     board->Config.BoardType = type;
     board->InUse = 1;
     return board;

@@ -3,6 +3,7 @@
 // queues and the event handler into a Cycle-mode buffer. While the queue keeps up
 // nothing is lost, doubled or reordered; when it does not, whole blocks are dropped
 // and counted, never a corrupted one.
+#include "support/registration.h"
 #include "core/errors.h"
 #include "core/registry.h"
 #include "hw/driver.h"
@@ -84,7 +85,7 @@ protected:
     board_->Config.BoardType = 12;
     board_->Config.BaseAddress = kBase;
     board_->Config.IntLevel = 5;
-    ASSERT_EQ(brd::IsaRegister(board_), 0) << brd::last_error_text();
+    ASSERT_EQ(brdtest::isa_register(board_), 0) << brd::last_error_text();
     board_->InUse = 1;
     board_->IntActive = 1;
 

@@ -3,6 +3,7 @@
 // FIFO), for driving the interrupt engine without threads.
 #pragma once
 
+#include "support/registration.h"
 #include "driver_fixture.h"
 
 #include "hw/int_engine.h"
@@ -46,7 +47,7 @@ protected:
                                                  machine().irq_line(5), 4096);
     open();
     board_ = isa_board(12, kBase, 5);
-    ASSERT_EQ(brd::IsaRegister(board_), 0) << brd::last_error_text();
+    ASSERT_EQ(brdtest::isa_register(board_), 0) << brd::last_error_text();
     board_->IntEnableHook = &arm;
     board_->IntDisableHook = &disarm;
     board_->InUse = 1;

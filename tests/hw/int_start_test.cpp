@@ -1,5 +1,6 @@
 // int_start_test.cpp - starting, stopping, cancelling and reporting interrupt
 // operations: what the engine tells the service, how it sizes and fills the queues.
+#include "support/registration.h"
 #include "engine_fixture.h"
 
 #include "hw/driver_context.h"
@@ -33,7 +34,7 @@ protected:
     board->Pci.VendorId = 0x494F;
     board->Pci.DeviceId = 0x0C60;
     board->Pci.SlotSelector = 2;
-    EXPECT_EQ(brd::PciRegister(board), 0) << brd::last_error_text();
+    EXPECT_EQ(brdtest::pci_register(board), 0) << brd::last_error_text();
     board->IntActive = 1;
     return board;
   }
@@ -119,7 +120,7 @@ TEST_F(IntStarting, EveryFailureOfTheStartHasItsTextAndLeavesTheTypeIdle) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(brd::BoardRelease(board_), 0);
-    ASSERT_EQ(brd::IsaRegister(board_), 0); // fresh queues of 1024 samples
+    ASSERT_EQ(brdtest::isa_register(board_), 0); // fresh queues of 1024 samples
     input(8192, 2048, 0, false);            // a FIFO block larger than the queue's chunk
     void *old_queue = board_->IntOperation[0].DataQueue;
     board_->IntOperation[0].Transfers = 5;

@@ -1,5 +1,6 @@
 // registration_test.cpp - ISA and PCI registration and release, as the simulated
 // driver layer and the interrupt service see them.
+#include "support/registration.h"
 #include "driver_fixture.h"
 
 #include "hw/driver_context.h"
@@ -69,7 +70,7 @@ protected:
 
 TEST_F(Registration, Type19RegistersTwoRangesAndAnInterruptAndTellsTheService) {
   BoardInfo *board = isa_board(19, 0x300, 5);
-  ASSERT_EQ(brd::IsaRegister(board), 0) << brd::last_error_text();
+  ASSERT_EQ(brdtest::isa_register(board), 0) << brd::last_error_text();
   const brd::CardResources &card = card_of(board);
   ASSERT_EQ(card.count, 4u);
   EXPECT_EQ(card.items[0].kind, Kind::Io);
@@ -122,7 +123,7 @@ TEST_F(Registration, RangeLengthsAndInterruptsByType) {
   for (const Case &c : cases) {
     SCOPED_TRACE(int{c.type});
     BoardInfo *board = isa_board(c.type, 0x280, 7);
-    ASSERT_EQ(brd::IsaRegister(board), 0) << brd::last_error_text();
+    ASSERT_EQ(brdtest::isa_register(board), 0) << brd::last_error_text();
     const brd::CardResources &card = card_of(board);
     EXPECT_EQ(card.items[0].length, c.length);
     EXPECT_EQ(card.count, c.interrupt ? 3u : 2u);
@@ -136,7 +137,7 @@ TEST_F(Registration, RangeLengthsAndInterruptsByType) {
 TEST_F(Registration, TheRawTypeTakesItsLengthFromTheInitialisationBlock) {
   BoardInfo *board = isa_board(127, 0x340, 10);
   board->Config.RangeLength = 40;
-  ASSERT_EQ(brd::IsaRegister(board), 0);
+  ASSERT_EQ(brdtest::isa_register(board), 0);
   EXPECT_EQ(card_of(board).items[0].length, 40u);
   EXPECT_EQ(service().snapshot(0).info.Family, 127);
 }
@@ -150,7 +151,7 @@ TEST_F(Registration, VariantsAreKnownToTheServiceByTheirFamily) {
   for (const Case &c : cases) {
     SCOPED_TRACE(int{c.type});
     BoardInfo *board = isa_board(c.type);
-    ASSERT_EQ(brd::IsaRegister(board), 0);
+    ASSERT_EQ(brdtest::isa_register(board), 0);
     EXPECT_EQ(service().snapshot(0).info.Family, c.family);
     ASSERT_EQ(brd::BoardRelease(board), 0);
     board->Reserved = 0;
@@ -159,7 +160,7 @@ TEST_F(Registration, VariantsAreKnownToTheServiceByTheirFamily) {
 
 TEST_F(Registration, QuillaGetsTwoQueuesOf1024Samples) {
   BoardInfo *board = isa_board(35);
-  ASSERT_EQ(brd::IsaRegister(board), 0);
+  ASSERT_EQ(brdtest::isa_register(board), 0);
   expect_queue(board, 0, 16, 1024);
   expect_queue(board, 1, 16, 1024);
 }
@@ -168,7 +169,7 @@ TEST_F(Registration, TypesWithoutAnIsaRegistrationAreRefusedAndLeaveNoContext) {
   for (uint8_t type : {2, 5, 26, 37, 38, 40, 43, 45, 47, 50, 125, 128, 255}) {
     SCOPED_TRACE(int{type});
     BoardInfo *board = isa_board(type);
-    expect_error(brd::IsaRegister(board), 14, "INVALID BOARD TYPE SPECIFIED");
+    expect_error(brdtest::isa_register(board), 14, "INVALID BOARD TYPE SPECIFIED");
     EXPECT_EQ(board->DriverContext, nullptr);
     board->Reserved = 0;
   }
@@ -178,7 +179,7 @@ TEST_F(Registration, TypesWithoutAnIsaRegistrationAreRefusedAndLeaveNoContext) {
 
 TEST_F(Registration, TheTestTypeGetsAContextAndALockButNothingIsRegistered) {
   BoardInfo *board = isa_board(126);
-  ASSERT_EQ(brd::IsaRegister(board), 0);
+  ASSERT_EQ(brdtest::isa_register(board), 0);
   ASSERT_NE(board->DriverContext, nullptr);
   ASSERT_NE(board->DriverContext->Lock, nullptr);
   brd::set_error(0, "");
@@ -219,7 +220,7 @@ TEST_F(Registration, EveryFailureOfIsaRegistrationHasItsCodeAndText) {
     platform().faults() = Faults{};
     c.inject(platform().faults());
     BoardInfo *board = isa_board(12);
-    expect_error(brd::IsaRegister(board), c.code, c.text);
+    expect_error(brdtest::isa_register(board), c.code, c.text);
     EXPECT_EQ(board->DriverContext != nullptr, c.context_left);
     // What a failed registration leaves, the board's release takes back.
     platform().faults() = Faults{};
@@ -235,7 +236,7 @@ TEST_F(Registration, PciTakesTheCardInTheSelectedSlotAndFillsItsResources) {
   add_pci_card(3, 0xE000, 18);
   add_pci_card(5, 0xD000, 19);
   BoardInfo *board = pci_board(37, 5, 1);
-  ASSERT_EQ(brd::PciRegister(board), 0) << brd::last_error_text();
+  ASSERT_EQ(brdtest::pci_register(board), 0) << brd::last_error_text();
   EXPECT_EQ(+board->Pci.MemoryBase[0], 0xFEB05000u);
   EXPECT_EQ(+board->Pci.MemoryMapped[0], 0xFEB05000u); // the simulator maps 1:1
   EXPECT_EQ(+board->Pci.IoBase[0], 0xD000u);
@@ -287,7 +288,7 @@ TEST_F(Registration, EveryFailureOfPciRegistrationHasItsCodeAndText) {
     platform().faults().card_refused = c.card_refused;
     BoardInfo *board = pci_board(26, c.slot);
     board->Pci.DeviceId = c.device;
-    expect_error(brd::PciRegister(board), c.code, c.text);
+    expect_error(brdtest::pci_register(board), c.code, c.text);
     EXPECT_EQ(board->DriverContext, nullptr);
     EXPECT_EQ(+board->Pci.IoBase[3], 0u); // resource fields cleared first
     board->Reserved = 0;
@@ -297,7 +298,7 @@ TEST_F(Registration, EveryFailureOfPciRegistrationHasItsCodeAndText) {
 
 TEST_F(Registration, ReleaseForgetsTheBoardAndFreesEverything) {
   BoardInfo *board = isa_board(12);
-  ASSERT_EQ(brd::IsaRegister(board), 0);
+  ASSERT_EQ(brdtest::isa_register(board), 0);
   platform().clear_messages();
   EXPECT_EQ(brd::BoardRelease(board), 0);
   EXPECT_EQ(board->DriverContext, nullptr);
@@ -321,7 +322,7 @@ TEST_F(Registration, ReleaseFailuresKeepTheRegistration) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.text);
     BoardInfo *board = isa_board(12);
-    ASSERT_EQ(brd::IsaRegister(board), 0);
+    ASSERT_EQ(brdtest::isa_register(board), 0);
     platform().faults() = Faults{};
     c.inject(platform().faults());
     expect_error(brd::BoardRelease(board), 2, c.text);
@@ -335,7 +336,7 @@ TEST_F(Registration, ReleaseFailuresKeepTheRegistration) {
 
 TEST_F(Registration, ReleaseOfABoardWithoutAnInterruptSkipsTheDisable) {
   BoardInfo *board = isa_board(11);
-  ASSERT_EQ(brd::IsaRegister(board), 0);
+  ASSERT_EQ(brdtest::isa_register(board), 0);
   platform().faults().int_disable_refused = true; // would fail if it were tried
   EXPECT_EQ(brd::BoardRelease(board), 0);
   EXPECT_EQ(board->DriverContext, nullptr);

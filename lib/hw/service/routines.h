@@ -14,8 +14,11 @@ using Routine = bool (*)(Service &service, uint8_t board);
 
 /// The routine of a family, or null when the family has none.
 Routine routine_for(uint8_t family);
-/// Replaces the routine of `family` (null restores the built-in one); returns the
-/// previous. Tests give a family the FIFO block routine this way.
+/// Makes `routine` the routine of `family` (registration does, from the board type's
+/// resources). Safe from any thread.
+void register_family_routine(uint8_t family, Routine routine);
+/// Replaces the routine of `family` (null restores the registered one); returns the
+/// routine that was in force. Tests give a family the FIFO block routine this way.
 Routine set_routine(uint8_t family, Routine routine);
 
 /// Drains one FIFO block of the lowest enabled input type: FifoDepth words from the

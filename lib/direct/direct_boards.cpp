@@ -1,0 +1,41 @@
+// direct_boards.cpp - the boards driven by the direct API: the generic API accepts
+// their commands and does nothing (the direct exports drive them); what registration
+// and the conversions know of them.
+#include "boards/board_list.h"
+#include "boards/descriptor.h"
+#include "boards/pwm_circuit.h"
+
+namespace brd {
+
+constexpr BoardDescriptor kNavimaxeBoard{.type = BRD_NAVIMAXE,
+                                         .macros = {"BRD_NAVIMAXE"},
+                                         .router = RouterKind::NoOp,
+                                         .io = {.family = 38},
+                                         .fpga_revision = true,
+                                         .pwm = pwm_circuit::program};
+
+constexpr BoardDescriptor kPellarBoard{.type = BRD_PELLAR,
+                                       .macros = {"BRD_PELLAR"},
+                                       .router = RouterKind::NoOp,
+                                       .io = {.isa = BoardResources::Isa::IoAndInterrupt,
+                                              .family = 41,
+                                              .queue_types = 1,
+                                              .queue_samples = 2048},
+                                       .conversions = {.to_volts = {.cls = AdClass::Bits16}}};
+
+constexpr BoardDescriptor kVorinhexBoard{
+    .type = BRD_VORINHEX,
+    .macros = {"BRD_VORINHEX"},
+    .router = RouterKind::NoOp,
+    .io = {.isa = BoardResources::Isa::IoAndInterrupt, .family = 44},
+    .conversions = conversions_both({.cls = AdClass::Bits12}),
+    .fpga_revision = true};
+
+constexpr BoardDescriptor kVorinhexbBoard{.type = BRD_VORINHEXB,
+                                          .macros = {"BRD_VORINHEXB"},
+                                          .router = RouterKind::NoOp,
+                                          .io = {.family = 45},
+                                          .conversions = conversions_both({.cls = AdClass::Bits12}),
+                                          .fpga_revision = true};
+
+} // namespace brd
