@@ -3,6 +3,8 @@
 // D/A set-up paced by counter 0, the running-set byte and the engine's hooks.
 #include "fifo_int.h"
 
+#include "hw/board_state.h"
+
 #include "board_regs.h"
 #include "core/errors.h"
 #include "core/shared_field.h"
@@ -38,13 +40,6 @@ constexpr uint8_t kOverflowBit = 0x10;
 constexpr uint8_t kAcknowledge = 0x08; // offset 8: the enable hook's first write
 
 constexpr const char *kFifoLimit = "FIFO DEPTH MUST BE LESS THAN %d";
-
-// The family's own state in the board record.
-struct IntState {
-  // The disable hook's FIFO reset found the FIFO overflowed: the next overflow check
-  // reports it, so that an operation finishing after an overflow still tells of it.
-  uint8_t overflow_seen;
-};
 
 // How the members' A/D set-ups differ.
 struct AdVariant {
@@ -248,7 +243,8 @@ BRDERROR int_disable_hook(BoardInfo *board, uint32_t mask) {
   switch (mask) {
   case kAdType: // the pacer bit stays: the pacer runs on
     if (read_reg(board, kFifoControl) & kOverflowBit)
-      store_shared(board_state<IntState>(board).overflow_seen, uint8_t{1});
+      if (IntState *state = board_state<IntState>(board))
+        store_shared(state->overflow_seen, uint8_t{1});
     write_reg(board, kIntEnable, set & 0x7D);
     reset_fifo(board);
     break;
@@ -266,8 +262,9 @@ BRDERROR int_disable_hook(BoardInfo *board, uint32_t mask) {
 }
 
 BRDERROR overflow_check_hook(BoardInfo *board) {
-  uint8_t &seen = board_state<IntState>(board).overflow_seen;
-  bool earlier = std::atomic_ref(seen).exchange(0, std::memory_order_relaxed) != 0;
+  IntState *state = board_state<IntState>(board);
+  bool earlier =
+      state && std::atomic_ref(state->overflow_seen).exchange(0, std::memory_order_relaxed) != 0;
   bool now = read_reg(board, kFifoControl) & kOverflowBit;
   if (!now && !earlier) return 0;
   if (now) reset_fifo(board);

@@ -11,6 +11,13 @@
 
 namespace brd::fifo {
 
+/// The family's own state of a board.
+struct IntState {
+  // The disable hook's FIFO reset found the FIFO overflowed: the next overflow check
+  // reports it, so that an operation finishing after an overflow still tells of it.
+  uint8_t overflow_seen = 0;
+};
+
 // Interrupt types of the family.
 inline constexpr uint32_t kAdType = 1;       // A/D transfer
 inline constexpr uint32_t kDaType = 2;       // D/A transfer

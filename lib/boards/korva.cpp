@@ -1,9 +1,11 @@
 // korva.cpp - the KORVA (4) and KORVAB (15) modules: a KORVA initialisation that finds
 // a KORVAB makes the board a KORVAB; limits, detections and release.
 #include "korva.h"
+
 #include "counter_8254.h"
 #include "descriptor.h"
 #include "dio_ports.h"
+#include "hw/board_state.h"
 
 #include "board_init.h"
 #include "board_list.h"
@@ -56,7 +58,8 @@ void korva_defaults(BoardInfo *board) {
     board->Config.ClockFrequency = kKorvabClockHz;
     return;
   }
-  board->BoardFlags[korva::kSettleWaitFlag] = (read_reg(board, kStatus) >> 4) & 1;
+  if (korva::State *state = board_state<korva::State>(board))
+    state->settle_wait = (read_reg(board, kStatus) >> 4) & 1;
 }
 
 } // namespace
@@ -84,7 +87,8 @@ constexpr BoardDescriptor kKorvaBoard{.type = BRD_KORVA,
                                       .io = {.isa = BoardResources::Isa::IoAndInterrupt,
                                              .family = 4,
                                              .queue_types = 3,
-                                             .queue_samples = 256},
+                                             .queue_samples = 256,
+                                             .state = &kBoardState<korva::State>},
                                       .dio = &kKorvaPorts,
                                       .timer = &kKorvaTimer,
                                       .conversions = {.to_volts = {.cls = AdClass::Bits12},

@@ -1,10 +1,15 @@
-// korva.h - what the KORVA / KORVAB module keeps in the board record.
+// korva.h - what the KORVA module keeps of a board.
 #pragma once
+
+#include <cstdint>
 
 namespace brd::korva {
 
-/// BoardFlags entry of a KORVA: offset 11 bit 4 was set at initialisation, so a channel
-/// change waits for that bit to clear.
-inline constexpr unsigned kSettleWaitFlag = 0;
+/// A KORVA's own state.
+struct State {
+  /// Offset 11 bit 4 was set at initialisation, so a channel change waits for that bit
+  /// to clear.
+  uint8_t settle_wait = 0;
+};
 
 } // namespace brd::korva

@@ -1,9 +1,11 @@
 // korvelb.cpp - the KORVELB module (16): initialisation with its range table chosen by
 // FPGA revision, detection and release.
 #include "korvelb.h"
+
 #include "counter_8254.h"
 #include "descriptor.h"
 #include "dio_ports.h"
+#include "hw/board_state.h"
 
 #include "board_init.h"
 #include "board_list.h"
@@ -25,7 +27,7 @@ bool detect(BoardInfo *board) {
 void defaults(BoardInfo *board) {
   fifo::read_fpga_revision(board);
   bool newer = board->Config.FpgaRevision >= kNewerRangesRevision;
-  board->BoardFlags[kNewerRangesFlag] = newer;
+  if (State *state = board_state<State>(board)) state->newer_ranges = newer;
   board->RangeTable = newer ? &kNewerRanges : &kOlderRanges;
 }
 
@@ -63,7 +65,8 @@ constexpr BoardDescriptor kKorvelbBoard{.type = BRD_KORVELB,
                                         .io = {.isa = BoardResources::Isa::IoAndInterrupt,
                                                .family = 16,
                                                .queue_types = 3,
-                                               .queue_samples = 256},
+                                               .queue_samples = 256,
+                                               .state = &kBoardState<korvelb::State>},
                                         .dio = &kKorvelbPorts,
                                         .timer = &kKorvelbTimer,
                                         .conversions = conversions_both({.cls = AdClass::Bits16}),

@@ -15,7 +15,9 @@ extern const AdRangeTable kNewerRanges;
 extern const AdRangeTable kOlderRanges;
 inline constexpr uint16_t kNewerRangesRevision = 39;
 
-/// BoardFlags entry: 1 when the newer range table is in use.
-inline constexpr unsigned kNewerRangesFlag = 0;
+/// A KORVELB's own state.
+struct State {
+  uint8_t newer_ranges = 0; // 1 when the newer range table is in use
+};
 
 } // namespace brd::korvelb

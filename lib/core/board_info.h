@@ -26,7 +26,6 @@ using UserCallback = void (*)(void *);
 /// One interrupt-driven operation of one interrupt type.
 struct IntOperation {
   uint32_t InternalClock;  // nonzero when paced by the board's own clock
-  uint32_t BoardWord;      // private to the HASKO driver
   uint8_t LowChannel;      // first channel of the conversion group
   uint8_t HighChannel;     // last channel of the conversion group
   uint32_t FifoEnable;     // nonzero: one interrupt per FifoDepth samples
@@ -96,14 +95,13 @@ using OverflowHook = BRDERROR (*)(BoardInfo *board);
 } // namespace brd
 
 /// The record of one registry slot. Every field starts at 0 when the slot is
-/// allocated; board drivers keep their own state in `Tail` (see board_state).
+/// allocated; board drivers keep their own state in the board's context (board_state).
 struct BoardInfo {
   uint8_t InUse;    // 1 while a board is initialised here
   uint8_t Reserved; // 1 from allocation until the init command returns
   brd::BoardConfig Config;
   brd::PciConfig Pci;
   uint8_t DioShadow[brd::kMaxDioPorts]; // last value written to each digital output port
-  uint8_t BoardFlags[16]; // flags of individual drivers
   float PacerRate;        // pacer value of the last counter-rate programming
   uint8_t IntActive;      // 1 while the board has interrupt operations
   uint32_t ActiveInts;    // mask of the running interrupt types
@@ -115,19 +113,11 @@ struct BoardInfo {
   uint8_t LowChannel;
   uint8_t HighChannel;
   const void *RangeTable;
-  brd::DriverContext *DriverContext;
-  alignas(16) unsigned char Tail[2048];
+  brd::DriverContext *DriverContext; // lock, registration, the driver's private state
 };
 
 namespace brd {
 
 static_assert(std::is_trivially_copyable_v<BoardInfo>, "slots are zero-filled with memset");
-
-/// A board driver's private state, kept in the record's tail.
-template <typename T> T &board_state(BoardInfo *board) {
-  static_assert(sizeof(T) <= sizeof(BoardInfo::Tail), "board state does not fit the tail");
-  static_assert(std::is_trivially_copyable_v<T> && alignof(T) <= 16);
-  return *reinterpret_cast<T *>(board->Tail);
-}
 
 } // namespace brd

@@ -9,6 +9,8 @@
 
 namespace brd {
 
+struct BoardStateType;
+
 struct BoardResources {
   /// What an ISA registration holds.
   enum class Isa : uint8_t {
@@ -21,10 +23,11 @@ struct BoardResources {
   uint16_t io_length = 8;  // bytes from BaseAddress; 0: the block's RangeLength
   uint16_t fixed_base = 0; // a second range at a fixed address; 0: none
   uint16_t fixed_length = 0;
-  uint8_t family = 0;                 // the board's family code for the interrupt service
-  service::Routine routine = nullptr; // the family's service routine; null: none
-  uint32_t queue_types = 0;           // interrupt types (mask) that run with a data queue
-  uint32_t queue_samples = 0;         // samples per queue chunk, before the minimum
+  uint8_t family = 0;                    // the board's family code for the interrupt service
+  service::Routine routine = nullptr;    // the family's service routine; null: none
+  uint32_t queue_types = 0;              // interrupt types (mask) that run with a data queue
+  uint32_t queue_samples = 0;            // samples per queue chunk, before the minimum
+  const BoardStateType *state = nullptr; // the driver's private state; null: none
 };
 
 } // namespace brd

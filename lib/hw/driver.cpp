@@ -2,6 +2,7 @@
 // and event thread; and the registration of ISA and PCI boards with them.
 #include "driver.h"
 
+#include "board_state.h"
 #include "driver_context.h"
 #include "event_thread.h"
 #include "int_engine.h"
@@ -59,13 +60,33 @@ bool isa_resources(const BoardInfo *board, const BoardResources &resources, Card
   return true;
 }
 
+void free_state(DriverContext *context) {
+  if (!context->State) return;
+  context->StateType->destroy(context->State);
+  ::operator delete (context->State, std::align_val_t{context->StateType->align});
+  context->State = nullptr;
+}
+
 DriverContext *new_context(BoardInfo *board, const BoardResources &resources) {
-  board->DriverContext = new (std::nothrow) DriverContext{};
-  if (board->DriverContext) board->DriverContext->Resources = resources;
-  return board->DriverContext;
+  auto *context = new (std::nothrow) DriverContext{};
+  board->DriverContext = context;
+  if (!context) return nullptr;
+  context->Resources = resources;
+  if (const BoardStateType *type = resources.state) {
+    context->State = ::operator new (type->size, std::align_val_t{type->align}, std::nothrow);
+    if (!context->State) {
+      delete context;
+      board->DriverContext = nullptr;
+      return nullptr;
+    }
+    type->construct(context->State);
+    context->StateType = type;
+  }
+  return context;
 }
 
 void free_context(BoardInfo *board) {
+  free_state(board->DriverContext);
   delete board->DriverContext->Lock;
   delete board->DriverContext;
   board->DriverContext = nullptr;

@@ -23,8 +23,10 @@ struct DriverContext {
   uint32_t CardHandle = 0;
   uint32_t IntHandle = 0; // 0 when the board registered no interrupt
   IntEnableState IntEnable{};
-  uint8_t IntInfo[88]{};      // BRDPLUG_INT_INFO of the last IntStart
-  BoardResources Resources{}; // what the board was registered with
+  uint8_t IntInfo[88]{};                     // BRDPLUG_INT_INFO of the last IntStart
+  BoardResources Resources{};                // what the board was registered with
+  const BoardStateType *StateType = nullptr; // the kind of State, chosen by the descriptor
+  void *State = nullptr;                     // the board driver's private state
 };
 
 } // namespace brd

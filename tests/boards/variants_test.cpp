@@ -1,6 +1,7 @@
 // variants_test.cpp - what individual modules' initialisations leave in the board
 // record: the KORVA that turns out to be a KORVAB, the KORVELB's range table, shared
 // interrupt levels, the single-board computers' pauses.
+#include "hw/board_state.h"
 #include "boards/korva.h"
 #include "boards/korvelb.h"
 #include "boards_fixture.h"
@@ -34,7 +35,8 @@ TEST_F(Variants, PlainKorvaKeepsItsTypeAndRemembersTheSettleBit) {
     BoardInfo *board = brd::board_info(params.Handle);
     EXPECT_EQ(board->Config.BoardType, BRD_KORVA);
     EXPECT_EQ(+board->Config.ClockFrequency, 0u);
-    EXPECT_EQ(board->BoardFlags[brd::korva::kSettleWaitFlag], status == 0x10 ? 1 : 0);
+    ASSERT_NE(brd::board_state<brd::korva::State>(board), nullptr);
+    EXPECT_EQ(brd::board_state<brd::korva::State>(board)->settle_wait, status == 0x10 ? 1 : 0);
     free_all();
   }
 }
@@ -54,7 +56,8 @@ TEST_F(Variants, KorvelbRangeTableFollowsTheFpgaRevision) {
     BoardInfo *board = brd::board_info(params.Handle);
     ASSERT_NE(board->RangeTable, nullptr);
     EXPECT_EQ(static_cast<const brd::korvelb::AdRangeTable *>(board->RangeTable)->codes, c.codes);
-    EXPECT_EQ(board->BoardFlags[brd::korvelb::kNewerRangesFlag], c.flag);
+    ASSERT_NE(brd::board_state<brd::korvelb::State>(board), nullptr);
+    EXPECT_EQ(brd::board_state<brd::korvelb::State>(board)->newer_ranges, c.flag);
     EXPECT_EQ(+params.ClockFrequency, 10000000u);
     free_all();
   }

@@ -1,8 +1,9 @@
 // board_types_test.cpp - the board type table: which types are routed or no-op, the
 // command set of every router against a table written out here in full, and the
 // macro names.
-#include "frame/board_types.h"
+#include "boards/board_list.h"
 #include "core/errors.h"
+#include "frame/board_types.h"
 #include "frame/routers.h"
 
 #include <gtest/gtest.h>
@@ -145,6 +146,22 @@ TEST(BoardTypes, EveryRouterAcceptsExactlyItsRow) {
       if (brd::command_accepted(static_cast<uint8_t>(type), static_cast<uint16_t>(code)))
         accepted.insert(static_cast<uint16_t>(code));
     EXPECT_EQ(accepted, expected) << "type " << type;
+  }
+}
+
+// The descriptors themselves: each routed one's command table is its row, and no type
+// is described twice.
+TEST(BoardTypes, EveryDescriptorsTableIsItsRow) {
+  std::set<int> seen;
+  for (const brd::BoardDescriptor *d : brd::board_descriptors()) {
+    EXPECT_TRUE(seen.insert(d->type).second) << "type " << +d->type << " described twice";
+    if (d->router != RouterKind::Routed) continue;
+    const Row *row = row_of(d->type);
+    ASSERT_NE(row, nullptr) << "type " << +d->type;
+    std::set<uint16_t> table;
+    for (const brd::Command &c : d->commands)
+      EXPECT_TRUE(table.insert(c.code).second) << "type " << +d->type << " code " << c.code;
+    EXPECT_EQ(table, parse_commands(row->commands)) << "type " << +d->type;
   }
 }
 

@@ -47,7 +47,8 @@ TEST_F(Registry, ClearSlotZeroFillsTheRecord) {
   board->InUse = 1;
   board->Config.BaseAddress = 0x300;
   board->IntOperation[11].Overflows = 7;
-  board->Tail[sizeof board->Tail - 1] = 0xAA;
+  board->HighChannel = 0xAA;
+  board->RangeTable = board;
   brd::clear_slot(board);
   const unsigned char *bytes = reinterpret_cast<const unsigned char *>(board);
   for (size_t i = 0; i < sizeof(BoardInfo); ++i) ASSERT_EQ(bytes[i], 0) << i;
