@@ -6,14 +6,15 @@
 
 #include "platform.h"
 
-#include <chrono>
-
 namespace brd {
+
+/// Milliseconds of the wall clock since the process started, wrapping at 2^32: one
+/// clock for every native platform made, and for the closed library.
+uint32_t process_time_ms();
+void process_sleep_ms(uint32_t ms);
 
 class NativePlatform : public Platform {
 public:
-  NativePlatform();
-
   uint8_t in8(uint32_t) override { return 0; }
   uint16_t in16(uint32_t) override { return 0; }
   uint32_t in32(uint32_t) override { return 0; }
@@ -23,8 +24,8 @@ public:
   void ins16(uint32_t, uint16_t *buffer, uint16_t count) override;
   void outs16(uint32_t, const uint16_t *, uint16_t) override {}
 
-  uint32_t time_ms() override;
-  void sleep_ms(uint32_t ms) override;
+  uint32_t time_ms() override { return process_time_ms(); }
+  void sleep_ms(uint32_t ms) override { process_sleep_ms(ms); }
 
   uint32_t driver_open() override { return 0; }
   bool driver_version(uint32_t, uint32_t *) override { return false; }
@@ -39,9 +40,6 @@ public:
   bool pci_resources(const PciLocation &, CardResources *) override { return false; }
   bool int_enable(IntEnableState &) override { return false; }
   bool int_disable(IntEnableState &) override { return false; }
-
-private:
-  std::chrono::steady_clock::time_point origin_;
 };
 
 } // namespace brd
