@@ -45,6 +45,7 @@ protected:
 };
 
 TEST_F(FifoIntApi, PacedScanFillsTheBufferOnTheWallClock) {
+  g_calls = 0;
   BRDUSERINTFUNC f{count_call, 1, 0};
   ASSERT_EQ(brdSetUserInterruptFunctionType(handle_, &f, 1), 0);
   std::vector<uint16_t> buffer(1024 + 64, 0xDEAD);
