@@ -6,19 +6,39 @@
 #include "core/errors.h"
 #include "core/registry.h"
 #include "dispatcher.h"
+#include "platform_select.h"
 
 #include "hw/driver.h"
+#include "hw/platform/platform.h"
+
+#include <mutex>
 
 namespace brd {
+namespace {
+// Open and close each run whole: the platform an open makes is the one it connects
+// to, and the one the close destroys is no longer connected.
+std::mutex g_lifecycle;
+} // namespace
 
 BRDERROR LibraryOpen(uint16_t version) {
   if (version != BRDLIB_HEADER_VERSION) return set_error(13, "LIBRARY HEADER VERSION MISMATCH");
-  if (BRDERROR rc = DriverOpen()) return rc;
+  std::lock_guard lock(g_lifecycle);
+  // An open connection keeps its platform; the driver open below refuses it.
+  bool closed = ConnectionHandle() == kInvalidDriverHandle;
+  if (closed) select_platform();
+  if (BRDERROR rc = DriverOpen()) {
+    // Every failure but an invalid driver handle leaves the connection counted as
+    // open until brdFree, with what the open made (event thread, queues) on the
+    // platform: brdFree destroys it then. After an invalid handle nothing uses it.
+    if (closed && ConnectionHandle() == kInvalidDriverHandle) release_selected_platform();
+    return rc;
+  }
   clear_registry();
   return 0;
 }
 
 BRDERROR LibraryClose() {
+  std::lock_guard lock(g_lifecycle);
   for (uint16_t handle = 0; handle < kMaxBoards; ++handle) {
     BoardInfo *board = board_info(handle);
     // A board whose release fails is forgotten all the same.
@@ -26,7 +46,8 @@ BRDERROR LibraryClose() {
     board->InUse = 0;
     board->Reserved = 0;
   }
-  DriverShutdown();
+  DriverShutdown(); // stops the threads that read the platform
+  release_selected_platform();
   return 0;
 }
 

@@ -8,9 +8,11 @@
 
 namespace brd {
 
-/// Checks the header version, opens the driver connection and clears the registry.
+/// Checks the header version, puts in use the platform the environment names (unless a
+/// test installed one), opens the driver connection and clears the registry.
 BRDERROR LibraryOpen(uint16_t version);
-/// Frees every board in use, forgets every slot and closes the driver connection. Always 0.
+/// Frees every board in use, forgets every slot, closes the driver connection and
+/// destroys the platform the open made. Always 0.
 BRDERROR LibraryClose();
 
 } // namespace brd

@@ -22,6 +22,7 @@ protected:
   }
   void TearDown() override {
     brdFree();
+    unsetenv("BRDLIB_SIM_MACHINE");
     std::remove(path_.c_str());
   }
   static BRDINITPARAMS block(uint16_t base, uint8_t irq) {

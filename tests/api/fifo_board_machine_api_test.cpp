@@ -1,5 +1,6 @@
 // fifo_board_machine_api_test.cpp - a FIFO board named in the machine file answers
-// through the shared library's raw port exports with the inputs its line set.
+// through the shared library's raw port exports with the inputs its line set, once
+// brdInit has made that machine.
 #include "brdlib.h"
 #include "support/machine_file.h"
 
@@ -14,6 +15,7 @@ namespace {
 TEST(FifoBoardMachineApi, LineSetsTheBoardAndItsInputs) {
   std::string path = brdtest::use_machine_file(
       "fifo_board", "KORMAN 0x300 irq=5 ain3=1.25 ain30=-2.5 din1=0x5A\n");
+  ASSERT_EQ(brdInit(0x0700), 0); // the machine is made here
 
   uint8_t b = 0;
   ASSERT_EQ(brdOutp(0x300 + 11, 0x0A), 0); // the detection nibble reads back
@@ -39,6 +41,8 @@ TEST(FifoBoardMachineApi, LineSetsTheBoardAndItsInputs) {
   brdOutp(0x300 + 8, 1);
   brdInp(0x300 + 13, &b);
   EXPECT_EQ(b, 0x5A);
+  brdFree();
+  unsetenv("BRDLIB_SIM_MACHINE");
   std::remove(path.c_str());
 }
 

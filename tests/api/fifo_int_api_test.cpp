@@ -36,6 +36,7 @@ protected:
   }
   void TearDown() override {
     brdFree();
+    unsetenv("BRDLIB_SIM_MACHINE");
     std::remove(path_.c_str());
   }
 
@@ -44,6 +45,7 @@ protected:
 };
 
 TEST_F(FifoIntApi, PacedScanFillsTheBufferOnTheWallClock) {
+  g_calls = 0;
   BRDUSERINTFUNC f{count_call, 1, 0};
   ASSERT_EQ(brdSetUserInterruptFunctionType(handle_, &f, 1), 0);
   std::vector<uint16_t> buffer(1024 + 64, 0xDEAD);

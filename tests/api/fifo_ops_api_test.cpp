@@ -27,6 +27,7 @@ protected:
   }
   void TearDown() override {
     brdFree();
+    unsetenv("BRDLIB_SIM_MACHINE");
     std::remove(path_.c_str());
   }
 

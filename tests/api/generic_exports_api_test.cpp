@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -44,6 +45,11 @@ TEST(GenericExportsApi, AnsweredWithoutABoard) {
 
 // A free slot reads as board type 0: 16-bit A/D codes, 4096-step D/A codes.
 TEST(GenericExportsApi, ConversionsOnAFreeSlot) {
+  // A close keeps the type of the last board a slot held; an open zeroes every slot.
+  setenv("BRDLIB_PLATFORM", "sim", 1);
+  unsetenv("BRDLIB_SIM_MACHINE");
+  ASSERT_EQ(brdInit(0x0700), 0);
+  brdFree();
   BRDADSETTINGS ad{};
   ad.Range = 1;
   double volts = 0;

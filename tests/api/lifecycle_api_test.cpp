@@ -167,7 +167,6 @@ TEST_F(LifecycleApi, RawBoardCommands) {
 }
 
 TEST_F(LifecycleApi, NativePlatformHasNoDriver) {
-  // A platform is chosen once per process: this case runs in its own.
   setenv("BRDLIB_PLATFORM", "native", 1);
   EXPECT_EQ(brdInit(0x0700), 17);
   expect_last(17, "BRDLIB driver is not installed");

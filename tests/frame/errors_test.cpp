@@ -3,18 +3,27 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
 
-// Runs in a fresh process under ctest, so it sees the state at load.
-TEST(LastError, StartsEmpty) {
+// Writes what brdGetLastError gives and ends the process.
+[[noreturn]] void report_last_error() {
   BRDLASTERROR last{99, nullptr};
-  ASSERT_EQ(brdGetLastError(&last), 0);
-  EXPECT_EQ(last.Code, 0);
+  BRDERROR rc = brdGetLastError(&last);
   const char *text = last.Text; // the record is packed
-  ASSERT_NE(text, nullptr);
-  EXPECT_STREQ(text, "");
+  std::fprintf(stderr, "rc %d code %d text [%s]", rc, last.Code, text ? text : "(null)");
+  std::_Exit(0);
+}
+
+// The record as the library loads it, read in a process of its own: any test that ran
+// before in this one may have recorded an error. The "threadsafe" style runs this test
+// again in a new process of the program, where nothing else has run.
+TEST(LastError, StartsEmpty) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(report_last_error(), ::testing::ExitedWithCode(0), "^rc 0 code 0 text \\[\\]$");
 }
 
 TEST(ErrorString, WholeTable) {

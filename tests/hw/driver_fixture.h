@@ -20,6 +20,7 @@ protected:
     brd::clear_registry();
   }
   void TearDown() override {
+    release_registered();
     brd::DriverShutdown();
     SimTest::TearDown();
   }
@@ -49,6 +50,20 @@ protected:
   }
 
   brd::service::Service &service() { return *platform().service(); }
+
+private:
+  // Boards a test registered itself (or whose registration failed part-way) keep a
+  // driver context that no free command will release; the next test's clear of the
+  // registry would lose it.
+  void release_registered() {
+    platform().faults() = brd::SimPlatform::Faults{};
+    for (uint16_t h = 0; h < brd::kMaxBoards; ++h) {
+      BoardInfo *board = brd::board_info(h);
+      if (board->DriverContext) {
+        EXPECT_EQ(brd::BoardRelease(board), 0) << "board " << h;
+      }
+    }
+  }
 };
 
 /// A 32-bit word of a shared block at a byte offset, read as the layout says.

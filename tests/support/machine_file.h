@@ -1,6 +1,6 @@
 // machine_file.h - a simulated machine file for black-box tests: written to a file
 // of the test's own (ctest runs cases side by side) and named in the environment,
-// so the library's first use builds that machine. Uses only the C library and gtest.
+// so the next brdInit builds that machine. Uses only the C library and gtest.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -6,14 +6,10 @@
 
 #include "platform.h"
 
-#include <chrono>
-
 namespace brd {
 
 class NativePlatform : public Platform {
 public:
-  NativePlatform();
-
   uint8_t in8(uint32_t) override { return 0; }
   uint16_t in16(uint32_t) override { return 0; }
   uint32_t in32(uint32_t) override { return 0; }
@@ -23,8 +19,8 @@ public:
   void ins16(uint32_t, uint16_t *buffer, uint16_t count) override;
   void outs16(uint32_t, const uint16_t *, uint16_t) override {}
 
-  uint32_t time_ms() override;
-  void sleep_ms(uint32_t ms) override;
+  uint32_t time_ms() override { return process_time_ms(); }
+  void sleep_ms(uint32_t ms) override { process_sleep_ms(ms); }
 
   uint32_t driver_open() override { return 0; }
   bool driver_version(uint32_t, uint32_t *) override { return false; }
@@ -39,9 +35,6 @@ public:
   bool pci_resources(const PciLocation &, CardResources *) override { return false; }
   bool int_enable(IntEnableState &) override { return false; }
   bool int_disable(IntEnableState &) override { return false; }
-
-private:
-  std::chrono::steady_clock::time_point origin_;
 };
 
 } // namespace brd

@@ -6,6 +6,7 @@
 
 #include "hw/event_thread.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -118,19 +119,31 @@ public:
   virtual uint32_t event_thread_semaphore(EventThread &thread) { return thread.semaphore(); }
 };
 
+/// Milliseconds of the wall clock since the process started, wrapping at 2^32: one
+/// clock for every native platform made, and for the closed library.
+uint32_t process_time_ms();
+void process_sleep_ms(uint32_t ms);
+
 namespace detail {
-extern Platform *g_platform;
-Platform &make_default_platform();
+extern std::atomic<Platform *> g_platform;
+Platform &closed_platform();
 } // namespace detail
 
-/// The platform in use; made from the environment (BRDLIB_PLATFORM) on first use.
+/// The platform in use. While none is (the library is closed and no test installed
+/// one), a platform that reaches no port and has no driver: reads give 0, writes are
+/// dropped, the clock runs from the process start.
 inline Platform &platform() {
-  Platform *p = detail::g_platform;
-  return p ? *p : detail::make_default_platform();
+  // Acquire: the threads that read it see the platform whole.
+  Platform *p = detail::g_platform.load(std::memory_order_acquire);
+  return p ? *p : detail::closed_platform();
 }
 
-/// Replaces the platform in use (tests install their own). Not to be called while
-/// another thread uses the library.
+/// The platform in use, null when there is none.
+Platform *installed_platform();
+
+/// Puts `platform` in use (null: none) and destroys the one it replaces, after the
+/// switch. Tests install their own; the library open installs the one the environment
+/// names. Not to be called while the library's threads may use the platform replaced.
 void install_platform(std::unique_ptr<Platform> platform);
 
 } // namespace brd

@@ -1,25 +1,21 @@
-// select.cpp - which platform runs: the one a test installed, or the one the
-// environment names (BRDLIB_PLATFORM=native, the default, or sim, with the boards of
-// BRDLIB_SIM_MACHINE and the port trace of BRDLIB_SIM_TRACE=1).
-#include "native_platform.h"
-#include "platform.h"
-#include "sim_platform.h"
+// platform_select.cpp - the platform the environment names, made at each library
+// open and destroyed at the close.
+#include "platform_select.h"
 
+#include "hw/platform/native_platform.h"
+#include "hw/platform/sim_platform.h"
 #include "sim/machine_file.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 
 namespace brd {
-namespace detail {
-
-Platform *g_platform = nullptr;
-
 namespace {
-std::unique_ptr<Platform> g_owned;
-std::mutex g_select_mutex;
+
+// The platform this file put in use; only that one is taken out again. The library
+// open and close, which alone call in here, do not run at once.
+Platform *g_selected = nullptr;
 
 bool is_set(const char *value) {
   return value && *value;
@@ -53,23 +49,21 @@ std::unique_ptr<Platform> platform_from_environment() {
   refuse_driver(*sim);
   return sim;
 }
+
 } // namespace
 
-Platform &make_default_platform() {
-  std::lock_guard lock(g_select_mutex);
-  if (!g_platform) {
-    g_owned = platform_from_environment();
-    g_platform = g_owned.get();
-  }
-  return *g_platform;
+void select_platform() {
+  if (installed_platform()) return;
+  std::unique_ptr<Platform> made = platform_from_environment();
+  g_selected = made.get();
+  install_platform(std::move(made));
 }
 
-} // namespace detail
-
-void install_platform(std::unique_ptr<Platform> platform) {
-  std::lock_guard lock(detail::g_select_mutex);
-  detail::g_owned = std::move(platform);
-  detail::g_platform = detail::g_owned.get();
+void release_selected_platform() {
+  if (!g_selected) return;
+  // A platform a test installed over ours since the open is the test's to remove.
+  if (installed_platform() == g_selected) install_platform(nullptr);
+  g_selected = nullptr;
 }
 
 } // namespace brd
