@@ -14,7 +14,7 @@ uint8_t counter_mask(int local) {
 }
 
 BRDERROR send_register(uint32_t handle, uint16_t code, uint8_t counter, uint16_t value) {
-  MerloRegisterRecord record{counter, 0, value};
+  Am9513RegisterRecord record{counter, 0, value};
   return send(handle, code, &record);
 }
 
@@ -57,7 +57,7 @@ BRDERROR brdMERLOSetCMR(uint32_t handle, void *record) {
 }
 
 BRDERROR brdMERLOCounterControl(uint32_t handle, BRDMERLOMULTICTRL *control, uint8_t *status) {
-  MerloControlRecord record{control, status};
+  Am9513ControlRecord record{control, status};
   return send(handle, BRDCMD_MERLOCOUNTERCONTROL, &record);
 }
 
@@ -85,7 +85,7 @@ BRDERROR brdMERLOSetHoldRegister(uint32_t handle, uint8_t counter, uint16_t valu
 
 BRDERROR brdMERLOReadHoldRegister(uint32_t handle, uint8_t counter, uint16_t *value) {
   if (!value) return null_argument();
-  MerloRegisterRecord record{counter, 0, 0};
+  Am9513RegisterRecord record{counter, 0, 0};
   BRDERROR err = send(handle, BRDCMD_MERLOREADHOLDREGISTER, &record);
   *value = record.Value;
   return err;
@@ -98,7 +98,7 @@ BRDERROR brdMERLOSpecialCounterFunction(uint32_t handle, void *record) {
 BRDERROR brdMERLOMeasureFrequency(uint32_t handle, uint8_t gate_interval, uint8_t input_source,
                                   float *frequency) {
   if (!frequency) return null_argument();
-  MerloFrequencyRecord record{gate_interval, input_source, {}, 0.0f};
+  Am9513FrequencyRecord record{gate_interval, input_source, {}, 0.0f};
   BRDERROR err = send(handle, BRDCMD_MERLOMEASUREFREQUENCY, &record);
   *frequency = record.Result;
   return err;
@@ -106,7 +106,7 @@ BRDERROR brdMERLOMeasureFrequency(uint32_t handle, uint8_t gate_interval, uint8_
 
 BRDERROR brdMERLOMeasurePeriod(uint32_t handle, uint8_t time_base, float *period) {
   if (!period) return null_argument();
-  MerloPeriodRecord record{0, time_base, {}, 0.0f};
+  Am9513PeriodRecord record{0, time_base, {}, 0.0f};
   BRDERROR err = send(handle, BRDCMD_MERLOMEASUREPERIOD, &record);
   *period = record.Result;
   return err;
