@@ -79,28 +79,28 @@ extern "C" {
 
 BRDERROR brdPWMLoad(uint32_t handle, uint8_t a, uint8_t b, uint32_t value) {
   BRDCR cr = counter_record(a, b, value);
-  return send(handle, BRDCMD_PWMLOAD, &cr);
+  return send<BRDCMD_PWMLOAD>(handle, &cr);
 }
 
 // Each call builds its own record, so concurrent callers cannot mix their values.
 BRDERROR brdPWMConfig(uint32_t handle, uint8_t a, uint16_t b, uint8_t c) {
   PwmConfigRecord record{a, static_cast<uint8_t>(b), static_cast<uint8_t>(b >> 8), c};
-  return send(handle, BRDCMD_PWMCONFIG, &record);
+  return send<BRDCMD_PWMCONFIG>(handle, &record);
 }
 
 BRDERROR brdPWMClear(uint32_t handle, uint32_t value) {
-  return send_value(handle, BRDCMD_PWMCLEAR, value);
+  return send_value<BRDCMD_PWMCLEAR>(handle, value);
 }
 
 BRDERROR brdPWMCommand(uint32_t handle, void *record) {
-  return send(handle, BRDCMD_PWMCOMMAND, record);
+  return send<BRDCMD_PWMCOMMAND>(handle, record);
 }
 
 // TESSIN and NAVIMAXE are programmed without the board lock.
 BRDERROR brdPWMFunction(uint32_t handle, BRDPWM *pwm) {
   BoardInfo *board = board_of(handle);
   if (!board) return set_error(5, "UNABLE TO RETRIEVE BOARD INFORMATION!");
-  if (!programs_pwm_here(board->Config.BoardType)) return send(handle, BRDCMD_PWMFUNCTION, pwm);
+  if (!programs_pwm_here(board->Config.BoardType)) return send<BRDCMD_PWMFUNCTION>(handle, pwm);
   return program_pwm(*board, pwm);
 }
 
