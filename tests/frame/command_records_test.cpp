@@ -1,6 +1,8 @@
 // command_records_test.cpp - the table of command records: an entry for every
-// command the exports send, and typed sends that refuse a wrong record.
+// command the exports send, typed sends that refuse a wrong record, and the boards'
+// typed adapter.
 #include "core/command_records.h"
+#include "core/typed_op.h"
 #include "frame/api_common.h"
 
 #include <gtest/gtest.h>
@@ -206,5 +208,65 @@ static_assert(!sends_value<BRDCMD_WGCOMMAND, uint8_t>);
 static_assert(sends_nothing<BRDCMD_DAUPDATE>);
 static_assert(!sends_nothing<BRDCMD_ADSAMPLE>);
 static_assert(!sends<BRDCMD_DAUPDATE, void>);
+
+// The boards' adapter.
+using Operation = BRDERROR (*)(BoardInfo *, void *);
+
+BoardInfo *g_seen_board;
+BRDERROR store_sample(BoardInfo *board, int16_t *sample) {
+  g_seen_board = board;
+  *sample = -1234;
+  return 0;
+}
+BRDERROR read_mask(BoardInfo *, const uint32_t *mask) {
+  return static_cast<BRDERROR>(*mask);
+}
+BRDERROR board_only(BoardInfo *board) {
+  g_seen_board = board;
+  return 9;
+}
+BRDERROR opaque(BoardInfo *, void *record) {
+  static_cast<uint8_t *>(record)[0] = 0x5A;
+  return 0;
+}
+BRDERROR takes_float(BoardInfo *, float *) {
+  return 0;
+}
+
+static_assert(brd::operation_for<BRDCMD_ADSAMPLE, store_sample>);
+static_assert(!brd::operation_for<BRDCMD_ADSAMPLE, takes_float>);
+static_assert(!brd::operation_for<BRDCMD_ADSAMPLE, board_only>);
+static_assert(!brd::operation_for<BRDCMD_DAUPDATE, store_sample>);
+static_assert(!brd::operation_for<BRDCMD_MERLOSETMMR, store_sample>);
+static_assert(!brd::operation_for<BRDCMD_ADSAMPLE, opaque>); // a typed record is not void*
+
+template <uint16_t Code, auto Fn>
+concept adapts = requires { Operation{brd::typed_op<Code, Fn>}; };
+static_assert(adapts<BRDCMD_COUNTERSETRATE, takes_float>);
+static_assert(!adapts<BRDCMD_ADSAMPLE, takes_float>);
+
+TEST(TypedOp, HandsTheBoardAndTheRecordAsTheCommandsType) {
+  BoardInfo board{};
+  int16_t sample = 0;
+  Operation op = brd::typed_op<BRDCMD_ADSAMPLE, store_sample>;
+  g_seen_board = nullptr;
+  EXPECT_EQ(op(&board, &sample), 0);
+  EXPECT_EQ(g_seen_board, &board);
+  EXPECT_EQ(sample, -1234);
+
+  uint32_t mask = 7;
+  EXPECT_EQ((brd::typed_op<BRDCMD_CANCELOPTYPE, read_mask>(&board, &mask)), 7);
+}
+
+TEST(TypedOp, CommandsWithoutARecordOrWithTheCallersOne) {
+  BoardInfo board{};
+  g_seen_board = nullptr;
+  EXPECT_EQ((brd::typed_op<BRDCMD_MERLORESET, board_only>(&board, nullptr)), 9);
+  EXPECT_EQ(g_seen_board, &board);
+
+  uint8_t record[4] = {};
+  EXPECT_EQ((brd::typed_op<BRDCMD_MERLOSETMMR, opaque>(&board, record)), 0);
+  EXPECT_EQ(record[0], 0x5A);
+}
 
 } // namespace
