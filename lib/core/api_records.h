@@ -30,20 +30,20 @@ struct CounterRateRecord {
 };
 
 /// brdMERLOCounterControl: the caller's two pointers.
-struct MerloControlRecord {
+struct Am9513ControlRecord {
   BRDMERLOMULTICTRL *Control;
   uint8_t *Status; // two bytes, or null
 };
 
 /// Load and hold registers of the AM9513 counters.
-struct MerloRegisterRecord {
+struct Am9513RegisterRecord {
   uint8_t Counter;
   uint8_t Unused1;
   uint16_t Value;
 };
 
 /// brdMERLOMeasureFrequency.
-struct MerloFrequencyRecord {
+struct Am9513FrequencyRecord {
   uint8_t GateInterval;
   uint8_t InputSource;
   uint8_t Unused2[2];
@@ -51,7 +51,7 @@ struct MerloFrequencyRecord {
 };
 
 /// brdMERLOMeasurePeriod.
-struct MerloPeriodRecord {
+struct Am9513PeriodRecord {
   uint8_t Unused0;
   uint8_t TimeBase;
   uint8_t Unused2[2];
@@ -106,9 +106,9 @@ inline BRDCR counter_record(uint8_t control, uint8_t counter, uint32_t data) {
 static_assert(sizeof(DaConvertRecord) == 5);
 static_assert(sizeof(DaFunctionRecord) == 3);
 static_assert(sizeof(CounterRateRecord) == 8);
-static_assert(sizeof(MerloRegisterRecord) == 4);
-static_assert(offsetof(MerloFrequencyRecord, Result) == 4);
-static_assert(offsetof(MerloPeriodRecord, Result) == 4);
+static_assert(sizeof(Am9513RegisterRecord) == 4);
+static_assert(offsetof(Am9513FrequencyRecord, Result) == 4);
+static_assert(offsetof(Am9513PeriodRecord, Result) == 4);
 static_assert(sizeof(PwmConfigRecord) == 4);
 static_assert(sizeof(WgBufferRecord) == 16);
 

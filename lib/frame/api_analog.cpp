@@ -22,24 +22,24 @@ extern "C" {
 
 BRDERROR brdADSetSettings(uint32_t handle, BRDADSETTINGS *settings) {
   if (!settings) return null_argument();
-  return send(handle, BRDCMD_ADSETSETTINGS, settings);
+  return send<BRDCMD_ADSETSETTINGS>(handle, settings);
 }
 
 BRDERROR brdADSetChannel(uint32_t handle, uint8_t low_channel, uint8_t high_channel) {
   BRDADSCAN scan{};
   scan.LowChannel = low_channel;
   scan.HighChannel = high_channel;
-  return send(handle, BRDCMD_ADSETCHANNEL, &scan);
+  return send<BRDCMD_ADSETCHANNEL>(handle, &scan);
 }
 
 BRDERROR brdADSetScan(uint32_t handle, BRDADSCAN *scan) {
   if (!scan) return null_argument();
-  return send(handle, BRDCMD_ADSETSCAN, scan);
+  return send<BRDCMD_ADSETSCAN>(handle, scan);
 }
 
 BRDERROR brdADSample(uint32_t handle, int16_t *sample) {
   if (!sample) return null_argument();
-  return send(handle, BRDCMD_ADSAMPLE, sample);
+  return send<BRDCMD_ADSAMPLE>(handle, sample);
 }
 
 BRDERROR brdADSampleAvg(uint32_t handle, double *average, int32_t count) {
@@ -48,7 +48,7 @@ BRDERROR brdADSampleAvg(uint32_t handle, double *average, int32_t count) {
   *average = 0.0;
   for (int32_t i = 0; i < count; ++i) {
     int16_t sample = 0;
-    if (BRDERROR err = send(handle, BRDCMD_ADSAMPLE, &sample)) return err;
+    if (BRDERROR err = send<BRDCMD_ADSAMPLE>(handle, &sample)) return err;
     sum += sample;
   }
   // A count of 0 stores 0/0 (not a number), a negative one -0.0, as documented.
@@ -59,7 +59,7 @@ BRDERROR brdADSampleAvg(uint32_t handle, double *average, int32_t count) {
 BRDERROR brdADScan(uint32_t handle, BRDADSCAN *scan, int16_t *samples) {
   if (!scan || !samples) return set_error(5, kNullArguments);
   scan->SampleValues = samples;
-  return send(handle, BRDCMD_ADSCAN, scan);
+  return send<BRDCMD_ADSCAN>(handle, scan);
 }
 
 BRDERROR brdADScanAvg(uint32_t handle, BRDADSCAN *scan, double *averages, int32_t count) {
@@ -75,7 +75,7 @@ BRDERROR brdADScanAvg(uint32_t handle, BRDADSCAN *scan, double *averages, int32_
   int16_t samples[kMaxScanChannels] = {};
   scan->SampleValues = samples;
   for (int32_t pass = 0; pass < count; ++pass) {
-    if (BRDERROR err = send(handle, BRDCMD_ADSCAN, scan)) {
+    if (BRDERROR err = send<BRDCMD_ADSCAN>(handle, scan)) {
       scan->SampleValues = nullptr;
       return err;
     }
@@ -90,17 +90,17 @@ BRDERROR brdADScanAvg(uint32_t handle, BRDADSCAN *scan, double *averages, int32_
 
 BRDERROR brdADSampleInt(uint32_t handle, BRDINTXFER *transfer) {
   if (!transfer) return null_argument();
-  return send(handle, BRDCMD_ADSAMPLEINT, transfer);
+  return send<BRDCMD_ADSAMPLEINT>(handle, transfer);
 }
 
 BRDERROR brdADScanInt(uint32_t handle, BRDINTXFER *transfer) {
   if (!transfer) return null_argument();
-  return send(handle, BRDCMD_ADSCANINT, transfer);
+  return send<BRDCMD_ADSCANINT>(handle, transfer);
 }
 
 BRDERROR brdADSetGainTable(uint32_t handle, BRDGAINTABLE *table) {
   if (!table) return null_argument();
-  return send(handle, BRDCMD_ADSETGAINTABLE, table);
+  return send<BRDCMD_ADSETGAINTABLE>(handle, table);
 }
 
 BRDERROR brdADSampleSleep(uint32_t, uint32_t) {
@@ -109,54 +109,54 @@ BRDERROR brdADSampleSleep(uint32_t, uint32_t) {
 
 BRDERROR brdDAConvert(uint32_t handle, uint8_t channel, uint32_t code) {
   DaConvertRecord record{channel, code};
-  return send(handle, BRDCMD_DACONVERT, &record);
+  return send<BRDCMD_DACONVERT>(handle, &record);
 }
 
 // The D/A record exports pass the caller's record on unchecked; the boards check it.
 BRDERROR brdDAConvertScan(uint32_t handle, BRDDASCAN *scan) {
-  return send(handle, BRDCMD_DACONVERTSCAN, scan);
+  return send<BRDCMD_DACONVERTSCAN>(handle, scan);
 }
 
 BRDERROR brdDAConvertScanInt(uint32_t handle, BRDINTXFER *transfer) {
-  return send(handle, BRDCMD_DACONVERTSCANINT, transfer);
+  return send<BRDCMD_DACONVERTSCANINT>(handle, transfer);
 }
 
 BRDERROR brdDASetSettings(uint32_t handle, BRDDASETTINGS *settings) {
-  return send(handle, BRDCMD_DASETSETTINGS, settings);
+  return send<BRDCMD_DASETSETTINGS>(handle, settings);
 }
 
 BRDERROR brdDASetPolarity(uint32_t handle, uint8_t polarity) {
   BRDDASETTINGS settings{};
   settings.Polarity = polarity;
   settings.LoadCal = 1;
-  return send(handle, BRDCMD_DASETSETTINGS, &settings);
+  return send<BRDCMD_DASETSETTINGS>(handle, &settings);
 }
 
 BRDERROR brdDAFunction(uint32_t handle, uint16_t value, uint8_t option) {
   DaFunctionRecord record{value, option};
-  return send(handle, BRDCMD_DAFUNCTION, &record);
+  return send<BRDCMD_DAFUNCTION>(handle, &record);
 }
 
 BRDERROR brdDAUpdate(uint32_t handle) {
-  return send(handle, BRDCMD_DAUPDATE, nullptr);
+  return send<BRDCMD_DAUPDATE>(handle);
 }
 
 BRDERROR brdWGCommand(uint32_t handle, uint32_t value) {
-  return send_value(handle, BRDCMD_WGCOMMAND, value);
+  return send_value<BRDCMD_WGCOMMAND>(handle, value);
 }
 
 BRDERROR brdWGConfigSet(uint32_t handle, BRDWGCONFIG *config) {
-  return send(handle, BRDCMD_WGCONFIGSET, config);
+  return send<BRDCMD_WGCONFIGSET>(handle, config);
 }
 
 BRDERROR brdWGConfigGet(uint32_t handle, BRDWGCONFIG *config) {
-  return send(handle, BRDCMD_WGCONFIGGET, config);
+  return send<BRDCMD_WGCONFIGGET>(handle, config);
 }
 
 BRDERROR brdWGBufferSet(uint32_t handle, uint32_t address, uint32_t code, uint32_t channel,
                         uint32_t hold) {
   WgBufferRecord record{address, code, channel, hold};
-  return send(handle, BRDCMD_WGBUFFERSET, &record);
+  return send<BRDCMD_WGBUFFERSET>(handle, &record);
 }
 
 } // extern "C"

@@ -1,8 +1,9 @@
 // api_common.h - what every generic export shares: the handle argument, the
-// pointer-check texts and the one way a command is sent.
+// pointer-check texts and the one way a command is sent, typed by its record.
 #pragma once
 
 #include "brdlib.h"
+#include "core/command_records.h"
 #include "core/errors.h"
 #include "core/registry.h"
 #include "dispatcher.h"
@@ -20,13 +21,27 @@ inline uint16_t slot_of(uint32_t handle) {
   return static_cast<uint16_t>(handle);
 }
 
-inline BRDERROR send(uint32_t handle, uint16_t code, void *record) {
-  return Dispatch(slot_of(handle), code, record);
+/// Sends command `Code` with its record; the pointer's type must be the one the
+/// command's entry in CommandRecords names (void* only for a caller's record).
+template <uint16_t Code, typename T>
+  requires carries_pointer_to<Code, T>
+BRDERROR send(uint32_t handle, T *record) {
+  return Dispatch(slot_of(handle), Code, record);
 }
 
-/// Sends a pointer to the export's own copy of a by-value argument.
-template <typename T> BRDERROR send_value(uint32_t handle, uint16_t code, T value) {
-  return send(handle, code, &value);
+/// Sends command `Code`, which carries no record.
+template <uint16_t Code>
+  requires carries_nothing<Code>
+BRDERROR send(uint32_t handle) {
+  return Dispatch(slot_of(handle), Code, nullptr);
+}
+
+/// Sends a pointer to the export's own copy of a by-value argument, which must have
+/// exactly the command's record type (no conversion on the way).
+template <uint16_t Code, typename T>
+  requires carries_value<Code, T>
+BRDERROR send_value(uint32_t handle, T value) {
+  return Dispatch(slot_of(handle), Code, &value);
 }
 
 inline BRDERROR null_argument() {

@@ -16,17 +16,19 @@ BRDDIOPARAMS dio_port(uint8_t port) {
   return dio;
 }
 
-// Writes one byte to a port (or relay, or relay group) through `code`.
-BRDERROR output_value(uint32_t handle, uint16_t code, uint8_t port, uint8_t value) {
+// Writes one byte to a port (or relay, or relay group) through command `Code`.
+template <uint16_t Code>
+BRDERROR output_value(uint32_t handle, uint8_t port, uint8_t value) {
   BRDDIOPARAMS dio = dio_port(port);
   dio.Value = value;
-  return send(handle, code, &dio);
+  return send<Code>(handle, &dio);
 }
 
-// Reads one byte back through `code` into `*value`, which the callers have checked.
+// Reads one byte back through command `Code` into `*value`, which the callers have checked.
 // The byte is stored whatever the result.
-BRDERROR input_value(uint32_t handle, uint16_t code, BRDDIOPARAMS dio, uint8_t *value) {
-  BRDERROR err = send(handle, code, &dio);
+template <uint16_t Code>
+BRDERROR input_value(uint32_t handle, BRDDIOPARAMS dio, uint8_t *value) {
+  BRDERROR err = send<Code>(handle, &dio);
   *value = dio.Value;
   return err;
 }
@@ -69,7 +71,7 @@ extern "C" {
 
 BRDERROR brdDIOSetConfig(uint32_t handle, uint8_t *config) {
   if (!config) return null_argument();
-  return send(handle, BRDCMD_DIOSETCONFIG, config);
+  return send<BRDCMD_DIOSETCONFIG>(handle, config);
 }
 
 BRDERROR brdDIOGetConfig(uint32_t handle, uint8_t *config) {
@@ -79,52 +81,52 @@ BRDERROR brdDIOGetConfig(uint32_t handle, uint8_t *config) {
 BRDERROR brdDIOSetPortConfig(uint32_t handle, uint8_t port, uint8_t config) {
   BRDDIOPARAMS dio = dio_port(port);
   dio.Config = config;
-  return send(handle, BRDCMD_DIOSETPORTCONFIG, &dio);
+  return send<BRDCMD_DIOSETPORTCONFIG>(handle, &dio);
 }
 
 BRDERROR brdDIOGetPortConfig(uint32_t handle, uint8_t port, uint8_t *config) {
   if (!config) return null_argument();
   BRDDIOPARAMS dio = dio_port(port);
-  BRDERROR err = send(handle, BRDCMD_DIOGETPORTCONFIG, &dio);
+  BRDERROR err = send<BRDCMD_DIOGETPORTCONFIG>(handle, &dio);
   *config = dio.Config;
   return err;
 }
 
 BRDERROR brdDIOInputByte(uint32_t handle, uint8_t port, uint8_t *value) {
   if (!value) return null_argument();
-  return input_value(handle, BRDCMD_DIOINPUTBYTE, dio_port(port), value);
+  return input_value<BRDCMD_DIOINPUTBYTE>(handle, dio_port(port), value);
 }
 
 BRDERROR brdDIOInputWord(uint32_t handle, uint8_t port, uint16_t *value) {
   if (!value) return null_argument();
   BRDDIOPARAMS dio = dio_port(port);
-  BRDERROR err = send(handle, BRDCMD_DIOINPUTWORD, &dio);
+  BRDERROR err = send<BRDCMD_DIOINPUTWORD>(handle, &dio);
   *value = dio.Word;
   return err;
 }
 
 BRDERROR brdDIOOutputByte(uint32_t handle, uint8_t port, uint8_t value) {
-  return output_value(handle, BRDCMD_DIOOUTPUTBYTE, port, value);
+  return output_value<BRDCMD_DIOOUTPUTBYTE>(handle, port, value);
 }
 
 BRDERROR brdDIOOutputWord(uint32_t handle, uint8_t port, uint16_t value) {
   BRDDIOPARAMS dio = dio_port(port);
   dio.Word = value;
-  return send(handle, BRDCMD_DIOOUTPUTWORD, &dio);
+  return send<BRDCMD_DIOOUTPUTWORD>(handle, &dio);
 }
 
 BRDERROR brdDIOInputBit(uint32_t handle, uint8_t port, uint8_t bit, uint8_t *value) {
   if (!value) return null_argument();
   BRDDIOPARAMS dio = dio_port(port);
   dio.Bit = bit;
-  return input_value(handle, BRDCMD_DIOINPUTBIT, dio, value);
+  return input_value<BRDCMD_DIOINPUTBIT>(handle, dio, value);
 }
 
 BRDERROR brdDIOOutputBit(uint32_t handle, uint8_t port, uint8_t bit, uint8_t value) {
   BRDDIOPARAMS dio = dio_port(port);
   dio.Bit = bit;
   dio.Value = value;
-  return send(handle, BRDCMD_DIOOUTPUTBIT, &dio);
+  return send<BRDCMD_DIOOUTPUTBIT>(handle, &dio);
 }
 
 BRDERROR brdDIOSetBit(uint32_t handle, uint8_t port, uint8_t bit) {
@@ -139,25 +141,25 @@ BRDERROR brdDIOClearBit(uint32_t handle, uint8_t port, uint8_t bit) {
 // receives nothing.
 BRDERROR brdKORMANDIOInputByte(uint32_t handle, uint8_t port, uint8_t *value) {
   BRDDIOPARAMS dio = dio_port(port);
-  BRDERROR err = send(handle, BRDCMD_KORMANDIOINPUTBYTE, &dio);
+  BRDERROR err = send<BRDCMD_KORMANDIOINPUTBYTE>(handle, &dio);
   if (value) *value = dio.Value;
   return err;
 }
 
 BRDERROR brdKORMANDIOOutputByte(uint32_t handle, uint8_t port, uint8_t value) {
-  return output_value(handle, BRDCMD_KORMANDIOOUTPUTBYTE, port, value);
+  return output_value<BRDCMD_KORMANDIOOUTPUTBYTE>(handle, port, value);
 }
 
 BRDERROR brdDIOInputInt(uint32_t handle, void *record) {
-  return send(handle, BRDCMD_DIOINPUTINT, record);
+  return send<BRDCMD_DIOINPUTINT>(handle, record);
 }
 
 BRDERROR brdDIOOutputInt(uint32_t handle, void *record) {
-  return send(handle, BRDCMD_DIOOUTPUTINT, record);
+  return send<BRDCMD_DIOOUTPUTINT>(handle, record);
 }
 
 BRDERROR brdDIOCtrMode(uint32_t handle, uint32_t value) {
-  return send_value(handle, BRDCMD_DIOCTRMODE, value);
+  return send_value<BRDCMD_DIOCTRMODE>(handle, value);
 }
 
 BRDERROR brdSetRelay(uint32_t handle, uint8_t relay, uint8_t value) {
@@ -170,7 +172,7 @@ BRDERROR brdSetRelay(uint32_t handle, uint8_t relay, uint8_t value) {
   if (relays_are_dio_bits(type))
     return brdDIOOutputBit(handle, static_cast<uint8_t>(relay / 8), static_cast<uint8_t>(relay % 8),
                            value);
-  return output_value(handle, BRDCMD_SETRELAY, relay, value);
+  return output_value<BRDCMD_SETRELAY>(handle, relay, value);
 }
 
 BRDERROR brdGetRelay(uint32_t handle, uint8_t relay, uint8_t *value) {
@@ -182,14 +184,14 @@ BRDERROR brdGetRelay(uint32_t handle, uint8_t relay, uint8_t *value) {
     return brdDIOInputBit(handle, static_cast<uint8_t>(relay / 8), static_cast<uint8_t>(relay % 8),
                           value);
   if (!value) return null_argument();
-  return input_value(handle, BRDCMD_GETRELAY, dio_port(relay), value);
+  return input_value<BRDCMD_GETRELAY>(handle, dio_port(relay), value);
 }
 
 BRDERROR brdSetRelayMulti(uint32_t handle, uint8_t group, uint8_t value) {
   uint8_t type = 0;
   if (BRDERROR err = board_type_of(handle, &type)) return err;
   if (relay_groups_are_dio_ports(type)) return brdDIOOutputByte(handle, group, value);
-  return output_value(handle, BRDCMD_SETRELAYMULTI, group, value);
+  return output_value<BRDCMD_SETRELAYMULTI>(handle, group, value);
 }
 
 BRDERROR brdGetRelayMulti(uint32_t handle, uint8_t group, uint8_t *value) {
@@ -197,7 +199,7 @@ BRDERROR brdGetRelayMulti(uint32_t handle, uint8_t group, uint8_t *value) {
   if (BRDERROR err = board_type_of(handle, &type)) return err;
   if (relay_groups_are_dio_ports(type)) return brdDIOInputByte(handle, group, value);
   if (!value) return null_argument();
-  return input_value(handle, BRDCMD_GETRELAYMULTI, dio_port(group), value);
+  return input_value<BRDCMD_GETRELAYMULTI>(handle, dio_port(group), value);
 }
 
 BRDERROR brdTORNELSetRelay(uint32_t handle, uint8_t relay) {
@@ -222,26 +224,26 @@ BRDERROR brdTORNELOptoInput(uint32_t handle, uint8_t input, uint8_t *value) {
 
 BRDERROR brdOptoInputByte(uint32_t handle, uint8_t port, uint8_t *value) {
   if (!value) return null_argument();
-  return input_value(handle, BRDCMD_OPTOINPUTBYTE, dio_port(port), value);
+  return input_value<BRDCMD_OPTOINPUTBYTE>(handle, dio_port(port), value);
 }
 
 BRDERROR brdOptoInputBit(uint32_t handle, uint8_t port, uint8_t bit, uint8_t *value) {
   if (!value) return null_argument();
   BRDDIOPARAMS dio = dio_port(port);
   dio.Bit = bit;
-  return input_value(handle, BRDCMD_OPTOINPUTBIT, dio, value);
+  return input_value<BRDCMD_OPTOINPUTBIT>(handle, dio, value);
 }
 
 BRDERROR brdOptoGetPolarity(uint32_t handle, void *record) {
-  return send(handle, BRDCMD_OPTOGETPOLARITY, record);
+  return send<BRDCMD_OPTOGETPOLARITY>(handle, record);
 }
 
 BRDERROR brdOptoGetState(uint32_t handle, void *record) {
-  return send(handle, BRDCMD_OPTOGETSTATE, record);
+  return send<BRDCMD_OPTOGETSTATE>(handle, record);
 }
 
 BRDERROR brdOptoSetState(uint32_t handle, void *record) {
-  return send(handle, BRDCMD_OPTOSETSTATE, record);
+  return send<BRDCMD_OPTOSETSTATE>(handle, record);
 }
 
 } // extern "C"

@@ -6,11 +6,12 @@
 using namespace brd;
 using brd::api::null_argument;
 using brd::api::send;
+using brd::api::send_value;
 
 namespace {
 
 BRDERROR set_function(uint32_t handle, BRDUSERINTFUNC *f) {
-  return send(handle, BRDCMD_SETUSERINTERRUPTFUNCTION, f);
+  return send<BRDCMD_SETUSERINTERRUPTFUNCTION>(handle, f);
 }
 
 } // namespace
@@ -19,11 +20,11 @@ extern "C" {
 
 BRDERROR brdGetStatus(uint32_t handle, BRDOPSTATUS *status) {
   if (!status) return null_argument();
-  return send(handle, BRDCMD_GETSTATUS, status);
+  return send<BRDCMD_GETSTATUS>(handle, status);
 }
 
 BRDERROR brdCancelOpType(uint32_t handle, uint32_t int_type) {
-  return send(handle, BRDCMD_CANCELOPTYPE, &int_type);
+  return send_value<BRDCMD_CANCELOPTYPE>(handle, int_type);
 }
 
 BRDERROR brdCancelOp(uint32_t handle) {
@@ -37,11 +38,11 @@ BRDERROR brdCancelOp(uint32_t handle) {
 }
 
 BRDERROR brdPauseOp(uint32_t handle) {
-  return send(handle, BRDCMD_PAUSEOP, nullptr);
+  return send<BRDCMD_PAUSEOP>(handle);
 }
 
 BRDERROR brdResumeOp(uint32_t handle) {
-  return send(handle, BRDCMD_RESUMEOP, nullptr);
+  return send<BRDCMD_RESUMEOP>(handle);
 }
 
 BRDERROR brdSetUserInterruptFunction(uint32_t handle, BRDUSERINTFUNC *func) {
@@ -74,12 +75,12 @@ BRDERROR brdClearUserInterruptFunctionType(uint32_t handle, uint32_t int_type) {
 BRDERROR brdUserInt(uint32_t handle, BRDUSERINT *user_int, BRDUSERFUNC func) {
   if (!user_int) return null_argument();
   user_int->Func = func;
-  return send(handle, BRDCMD_USERINT, user_int);
+  return send<BRDCMD_USERINT>(handle, user_int);
 }
 
 BRDERROR brdUserIntVB(uint32_t handle, BRDUSERINT *user_int) {
   if (!user_int) return null_argument();
-  return send(handle, BRDCMD_USERINT, user_int);
+  return send<BRDCMD_USERINT>(handle, user_int);
 }
 
 } // extern "C"

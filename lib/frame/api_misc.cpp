@@ -10,23 +10,26 @@ using namespace brd::api;
 
 namespace {
 
-BRDERROR send_address_data(uint32_t handle, uint16_t code, uint32_t address, uint8_t data) {
+template <uint16_t Code>
+BRDERROR send_address_data(uint32_t handle, uint32_t address, uint8_t data) {
   BRDADDRDATA record{address, data};
-  return send(handle, code, &record);
+  return send<Code>(handle, &record);
 }
 
-// Reads one byte at `address` through `code`; stored whatever the result.
-BRDERROR read_address_data(uint32_t handle, uint16_t code, uint32_t address, uint8_t *data) {
+// Reads one byte at `address` through command `Code`; stored whatever the result.
+template <uint16_t Code>
+BRDERROR read_address_data(uint32_t handle, uint32_t address, uint8_t *data) {
   if (!data) return null_argument();
   BRDADDRDATA record{address, 0};
-  BRDERROR err = send(handle, code, &record);
+  BRDERROR err = send<Code>(handle, &record);
   *data = record.Data;
   return err;
 }
 
-BRDERROR send_offsets(uint32_t handle, uint16_t code, double *offsets, uint32_t count) {
+template <uint16_t Code>
+BRDERROR send_offsets(uint32_t handle, double *offsets, uint32_t count) {
   OffsetsRecord record{offsets, count};
-  return send(handle, code, &record);
+  return send<Code>(handle, &record);
 }
 
 // Board types whose initialisation reads the FPGA revision into the record.
@@ -39,138 +42,141 @@ bool has_fpga_revision(uint8_t type) {
 extern "C" {
 
 BRDERROR brdADAutoCal(uint32_t handle, BRDAUTOCAL *cal) {
-  return send(handle, BRDCMD_ADAUTOCAL, cal);
+  return send<BRDCMD_ADAUTOCAL>(handle, cal);
 }
 
 BRDERROR brdADCalVerify(uint32_t handle, BRDADCALPARAMS *cal) {
-  return send(handle, BRDCMD_ADCALVERIFY, cal);
+  return send<BRDCMD_ADCALVERIFY>(handle, cal);
 }
 
 BRDERROR brdDAAutoCal(uint32_t handle, BRDAUTOCAL *cal) {
-  return send(handle, BRDCMD_DAAUTOCAL, cal);
+  return send<BRDCMD_DAAUTOCAL>(handle, cal);
 }
 
 BRDERROR brdDACalVerify(uint32_t handle, BRDDACALPARAMS *cal) {
-  return send(handle, BRDCMD_DACALVERIFY, cal);
+  return send<BRDCMD_DACALVERIFY>(handle, cal);
 }
 
 BRDERROR brdSetCalMux(uint32_t handle, uint32_t on) {
-  return send_value(handle, BRDCMD_SETCALMUX, on);
+  return send_value<BRDCMD_SETCALMUX>(handle, on);
 }
 
 BRDERROR brdGetReferenceVoltages(uint32_t handle, double *references) {
-  return send(handle, BRDCMD_GETREFERENCEVOLTAGES, references);
+  return send<BRDCMD_GETREFERENCEVOLTAGES>(handle, references);
 }
 
 BRDERROR brdSetReferenceVoltages(uint32_t handle, double *references) {
-  return send(handle, BRDCMD_SETREFERENCEVOLTAGES, references);
+  return send<BRDCMD_SETREFERENCEVOLTAGES>(handle, references);
 }
 
 BRDERROR brdDAGetOffsets(uint32_t handle, double *offsets, uint32_t count) {
-  return send_offsets(handle, BRDCMD_DAGETOFFSETS, offsets, count);
+  return send_offsets<BRDCMD_DAGETOFFSETS>(handle, offsets, count);
 }
 
 BRDERROR brdDASetOffsets(uint32_t handle, double *offsets, uint32_t count) {
-  return send_offsets(handle, BRDCMD_DASETOFFSETS, offsets, count);
+  return send_offsets<BRDCMD_DASETOFFSETS>(handle, offsets, count);
 }
 
-// Same code as brdPICProgGet; the boards that accept it read the record their way.
+// Same code as brdPICProgGet; one uint32 either way: type 37 reads its monitor
+// selection there, the FIFO family stores its PIC program state there.
 BRDERROR brdDAMonitorSelect(uint32_t handle, uint32_t value) {
-  return send_value(handle, BRDCMD_DAMONITORSELECT, value);
+  return send_value<BRDCMD_DAMONITORSELECT>(handle, value);
 }
 
 BRDERROR brdRestoreCalibration(uint32_t handle) {
-  return send(handle, BRDCMD_RESTORECALIBRATION, nullptr);
+  return send<BRDCMD_RESTORECALIBRATION>(handle);
 }
 
 BRDERROR brdGetEEPROM(uint32_t handle, uint32_t address, uint8_t *value) {
-  return read_address_data(handle, BRDCMD_GETEEPROM, address, value);
+  return read_address_data<BRDCMD_GETEEPROM>(handle, address, value);
 }
 
 BRDERROR brdSetEEPROM(uint32_t handle, uint32_t address, uint8_t value) {
-  return send_address_data(handle, BRDCMD_SETEEPROM, address, value);
+  return send_address_data<BRDCMD_SETEEPROM>(handle, address, value);
 }
 
 BRDERROR brdSetTrimDac(uint32_t handle, uint32_t trim_dac, uint8_t value) {
-  return send_address_data(handle, BRDCMD_SETTRIMDAC, trim_dac, value);
+  return send_address_data<BRDCMD_SETTRIMDAC>(handle, trim_dac, value);
 }
 
 BRDERROR brdPICOutp(uint32_t handle, uint32_t address, uint8_t value) {
-  return send_address_data(handle, BRDCMD_PICOUTP, address, value);
+  return send_address_data<BRDCMD_PICOUTP>(handle, address, value);
 }
 
 BRDERROR brdPICInp(uint32_t handle, uint32_t address, uint8_t *value) {
-  return read_address_data(handle, BRDCMD_PICINP, address, value);
+  return read_address_data<BRDCMD_PICINP>(handle, address, value);
 }
 
 BRDERROR brdPICProgEnable(uint32_t handle, uint32_t value) {
-  return send_value(handle, BRDCMD_PICPROGENABLE, value);
+  return send_value<BRDCMD_PICPROGENABLE>(handle, value);
 }
 
 BRDERROR brdPICProgSet(uint32_t handle, uint32_t a, uint32_t b, uint32_t c) {
   PicProgRecord record{{a, b, c}};
-  return send(handle, BRDCMD_PICPROGSET, &record);
+  return send<BRDCMD_PICPROGSET>(handle, &record);
 }
 
+// The code is brdDAMonitorSelect's too, so its record is typed: the board stores the
+// program state as one uint32 in the caller's record.
 BRDERROR brdPICProgGet(uint32_t handle, void *record) {
-  return send(handle, BRDCMD_PICPROGGET, record);
+  return send<BRDCMD_PICPROGGET>(handle, static_cast<uint32_t *>(record));
 }
 
 BRDERROR brdAACCommand(uint32_t handle, uint32_t value) {
-  return send_value(handle, BRDCMD_AACCOMMAND, value);
+  return send_value<BRDCMD_AACCOMMAND>(handle, value);
 }
 
 BRDERROR brdAACGetStatus(uint32_t handle, void *record) {
-  return send(handle, BRDCMD_AACGETSTATUS, record);
+  return send<BRDCMD_AACGETSTATUS>(handle, record);
 }
 
 BRDERROR brdWISPDIOGetState(uint32_t handle, void *record) {
-  return send(handle, BRDCMD_WISPDIOGETSTATE, record);
+  return send<BRDCMD_WISPDIOGETSTATE>(handle, record);
 }
 
 BRDERROR brdWISPDIOSetState(uint32_t handle, void *record) {
-  return send(handle, BRDCMD_WISPDIOSETSTATE, record);
+  return send<BRDCMD_WISPDIOSETSTATE>(handle, record);
 }
 
 BRDERROR brdWISPDIOResetInt(uint32_t handle, void *record) {
-  return send(handle, BRDCMD_WISPDIORESETINT, record);
+  return send<BRDCMD_WISPDIORESETINT>(handle, record);
 }
 
 BRDERROR brdEnhancedFeaturesEnable(uint32_t handle, uint32_t value) {
-  return send_value(handle, BRDCMD_ENHANCEDFEATURESENABLE, value);
+  return send_value<BRDCMD_ENHANCEDFEATURESENABLE>(handle, value);
 }
 
 BRDERROR brdInterruptControl(uint32_t handle, void *record) {
-  return send(handle, BRDCMD_INTERRUPTCONTROL, record);
+  return send<BRDCMD_INTERRUPTCONTROL>(handle, record);
 }
 
 BRDERROR brdCapabilitiesRead(uint32_t handle, void *record) {
-  return send(handle, BRDCMD_CAPABILITIESREAD, record);
+  return send<BRDCMD_CAPABILITIESREAD>(handle, record);
 }
 
 BRDERROR brdFPCommand(uint32_t handle, uint32_t value) {
-  return send_value(handle, BRDCMD_FPCOMMAND, value);
+  return send_value<BRDCMD_FPCOMMAND>(handle, value);
 }
 
 BRDERROR brdBoardReset(uint32_t handle, uint32_t value) {
-  return send_value(handle, BRDCMD_BOARDRESET, value);
+  return send_value<BRDCMD_BOARDRESET>(handle, value);
 }
 
 BRDERROR brdGetBoardConfig(uint32_t handle, void *record) {
-  return send(handle, BRDCMD_GETBOARDCONFIG, record);
+  return send<BRDCMD_GETBOARDCONFIG>(handle, record);
 }
 
 BRDERROR brdCommand(uint32_t handle, uint8_t a, uint8_t b) {
   CommandRecord record{a, b};
-  return send(handle, BRDCMD_COMMAND, &record);
+  return send<BRDCMD_COMMAND>(handle, &record);
 }
 
 BRDERROR brdInterruptConfig(uint32_t handle, uint32_t value) {
-  return send_value(handle, BRDCMD_INTERRUPTCONFIG, value);
+  return send_value<BRDCMD_INTERRUPTCONFIG>(handle, value);
 }
 
 BRDERROR brdSetPage(uint32_t handle, uint32_t page) {
-  return send_value(handle, BRDCMD_SETPAGE, page);
+  return send_value<BRDCMD_SETPAGE>(handle, page);
 }
 
 BRDERROR brdGetFPGARev(uint32_t handle, uint16_t *revision) {

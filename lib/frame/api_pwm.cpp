@@ -13,21 +13,21 @@ extern "C" {
 
 BRDERROR brdPWMLoad(uint32_t handle, uint8_t a, uint8_t b, uint32_t value) {
   BRDCR cr = counter_record(a, b, value);
-  return send(handle, BRDCMD_PWMLOAD, &cr);
+  return send<BRDCMD_PWMLOAD>(handle, &cr);
 }
 
 // Each call builds its own record, so concurrent callers cannot mix their values.
 BRDERROR brdPWMConfig(uint32_t handle, uint8_t a, uint16_t b, uint8_t c) {
   PwmConfigRecord record{a, static_cast<uint8_t>(b), static_cast<uint8_t>(b >> 8), c};
-  return send(handle, BRDCMD_PWMCONFIG, &record);
+  return send<BRDCMD_PWMCONFIG>(handle, &record);
 }
 
 BRDERROR brdPWMClear(uint32_t handle, uint32_t value) {
-  return send_value(handle, BRDCMD_PWMCLEAR, value);
+  return send_value<BRDCMD_PWMCLEAR>(handle, value);
 }
 
 BRDERROR brdPWMCommand(uint32_t handle, void *record) {
-  return send(handle, BRDCMD_PWMCOMMAND, record);
+  return send<BRDCMD_PWMCOMMAND>(handle, record);
 }
 
 // Boards whose descriptors program the PWM circuit themselves are done without the
@@ -36,7 +36,7 @@ BRDERROR brdPWMFunction(uint32_t handle, BRDPWM *pwm) {
   BoardInfo *board = board_of(handle);
   if (!board) return set_error(5, "UNABLE TO RETRIEVE BOARD INFORMATION!");
   if (DirectPwm program = descriptor_of(board).pwm) return program(*board, pwm);
-  return send(handle, BRDCMD_PWMFUNCTION, pwm);
+  return send<BRDCMD_PWMFUNCTION>(handle, pwm);
 }
 
 BRDERROR brdPWMFnc(uint32_t handle, BRDPWM *pwm) {

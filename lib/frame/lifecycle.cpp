@@ -86,7 +86,7 @@ BRDERROR brdPCIInitBoard(uint8_t board_type, BRDINITPARAMS *block, BRDHANDLE *ha
 }
 
 BRDERROR brdFreeBoard(uint32_t handle) {
-  return api::send(handle, BRDCMD_FREEBOARD, nullptr);
+  return api::send<BRDCMD_FREEBOARD>(handle);
 }
 
 } // extern "C"

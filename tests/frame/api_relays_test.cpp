@@ -151,7 +151,7 @@ TEST_F(Relays, MerloSingleCounterControlBuildsTheGroupCommand) {
   };
   BRDMERLOMULTICTRL seen{};
   Recorder::reply = [&seen](uint16_t, void *record) -> BRDERROR {
-    auto *control = static_cast<brd::MerloControlRecord *>(record);
+    auto *control = static_cast<brd::Am9513ControlRecord *>(record);
     seen = *control->Control;
     control->Status[0] = 0x11; // the board writes both status bytes
     control->Status[1] = 0x22;
