@@ -17,6 +17,9 @@ bool detect(BoardInfo *board) {
 
 } // namespace
 
+// The callback is always kept in type 1's record.
+constexpr SetFunctionRule kHaskoSetFunction = common_set_function(1);
+
 constexpr auto kHaskoCommands = command_table(kEngineCommands, dio::kCommands, i8254::kCommands,
                                               kSetFunctionCommand<kHaskoSetFunction>);
 

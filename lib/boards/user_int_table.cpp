@@ -2,10 +2,9 @@
 // checks with their texts, the type chosen by IntSource, ServiceCode, the set-function
 // routine that registers the callback, and the order of the steps.
 //
-// Families whose interrupt-source registers this library does not know (KORVAB,
-// KORVELB, JANTOR, KORSIL, FENDA, TESSIN, NEDRAHEX, VORIN, OSTRAL, ROTHA, NAVILA,
-// WISPDIO) run the steps without register work: no source or counter is programmed,
-// and arming is left to their modules' enable hooks.
+// Families whose interrupt-source registers this library does not know (every row below
+// without a program_source) run the steps without register work: no source or counter
+// is programmed, and arming is left to their modules' enable hooks.
 #include "user_int_table.h"
 
 #include "fifo_user_int.h"

@@ -18,7 +18,7 @@ extern const UserIntFamily kFendaUserInt;    // 10
 extern const UserIntFamily kTessinUserInt;   // 37
 extern const UserIntFamily kNedrahexUserInt; // 39
 extern const UserIntFamily kVorinUserInt;    // 1
-extern const UserIntFamily kAm9513UserInt;   // MERLO, NAVILAB
+extern const UserIntFamily kAm9513UserInt;   // the AM9513 counter boards (7, 29)
 extern const UserIntFamily kOstralUserInt;   // 26
 extern const UserIntFamily kRothaUserInt;    // ROTHA, NAVILA
 extern const UserIntFamily kWispdioUserInt;  // 13

@@ -106,30 +106,13 @@ BRDERROR run_step(UserIntStep step, BoardInfo *board, BRDUSERINT *r, const UserI
 
 } // namespace
 
-constexpr SetFunctionRule kCommonSetFunction{.record = 0,
-                                             .clear_blocked_by_any = false,
-                                             .checks_mode = true,
-                                             .null_text = kNullArgument,
-                                             .null_func_text = kNullFunc,
-                                             .clear_text = kClearRunning};
-constexpr SetFunctionRule kAm9513SetFunction{.record = kUserIntType,
-                                             .clear_blocked_by_any = true,
-                                             .checks_mode = true,
-                                             .null_text = kNullArgument,
-                                             .null_func_text = kNullFunc,
-                                             .clear_text = kClearRunning};
-constexpr SetFunctionRule kRawSetFunction{.record = kUserIntType,
-                                          .clear_blocked_by_any = false,
-                                          .checks_mode = true,
-                                          .null_text = kNullArgument,
-                                          .null_func_text = kNullFunc,
-                                          .clear_text = kClearRunning};
-constexpr SetFunctionRule kHaskoSetFunction{.record = 1,
-                                            .clear_blocked_by_any = false,
-                                            .checks_mode = true,
-                                            .null_text = kNullArgument,
-                                            .null_func_text = kNullFunc,
-                                            .clear_text = kClearRunning};
+constexpr SetFunctionRule kCommonSetFunction = common_set_function();
+constexpr SetFunctionRule kAm9513SetFunction = [] {
+  SetFunctionRule rule = common_set_function(kUserIntType);
+  rule.clear_blocked_by_any = true;
+  return rule;
+}();
+constexpr SetFunctionRule kRawSetFunction = common_set_function(kUserIntType);
 // A mode above 2 is stored as given and then behaves like 1.
 constexpr SetFunctionRule kNedrahexSetFunction{.record = 0,
                                                .clear_blocked_by_any = true,

@@ -25,11 +25,20 @@ struct SetFunctionRule {
   const char *clear_text;
 };
 
+/// The common rule with its texts, writing type `record` (0: the lowest bit of IntType).
+constexpr SetFunctionRule common_set_function(uint32_t record = 0) {
+  return {.record = record,
+          .clear_blocked_by_any = false,
+          .checks_mode = true,
+          .null_text = "ARGUMENT CANNOT BE NULL!",
+          .null_func_text = "YOU CANNOT ENABLE A NULL POINTER FOR USER INTERRUPTS",
+          .clear_text = "YOU CANNOT CLEAR USERINT WHILE STILL RUNNING"};
+}
+
 extern const SetFunctionRule kCommonSetFunction;   // most board types
-extern const SetFunctionRule kAm9513SetFunction;   // MERLO, NAVILAB: always type 8
+extern const SetFunctionRule kAm9513SetFunction;   // the AM9513 counter boards: type 8
 extern const SetFunctionRule kRawSetFunction;      // raw board: always type 8
-extern const SetFunctionRule kHaskoSetFunction;    // HASKO: always type 1
-extern const SetFunctionRule kNedrahexSetFunction; // NEDRAHEX: own checks and texts
+extern const SetFunctionRule kNedrahexSetFunction; // own checks and texts
 
 /// Stores Func and Mode in the IntOperation the rule selects, after its checks.
 BRDERROR set_user_function(BoardInfo *board, const BRDUSERINTFUNC *f, const SetFunctionRule &rule);
