@@ -124,6 +124,19 @@ constexpr BoardModule member(uint16_t base_low, uint32_t irq_levels,
           .release = full_release};
 }
 
+// Commands the members accept whose operations are still to be written: the
+// auto-calibration with its EEPROM and trim DACs, the board controller's commands,
+// and RUFEL's watchdog.
+constexpr auto kCalibrationToCome =
+    kNotBuilt<BRDCMD_ADAUTOCAL, BRDCMD_ADCALVERIFY, BRDCMD_DAAUTOCAL, BRDCMD_DACALVERIFY,
+              BRDCMD_SETCALMUX, BRDCMD_GETREFERENCEVOLTAGES, BRDCMD_SETREFERENCEVOLTAGES,
+              BRDCMD_GETEEPROM, BRDCMD_SETEEPROM, BRDCMD_SETTRIMDAC>;
+constexpr auto kControllerToCome =
+    kNotBuilt<BRDCMD_AACCOMMAND, BRDCMD_AACGETSTATUS, BRDCMD_PICOUTP, BRDCMD_PICINP,
+              BRDCMD_PICPROGENABLE, BRDCMD_PICPROGSET, BRDCMD_DAMONITORSELECT>;
+constexpr auto kWatchdogToCome =
+    kNotBuilt<BRDCMD_WATCHDOGENABLE, BRDCMD_WATCHDOGDISABLE, BRDCMD_WATCHDOGTRIGGER>;
+
 } // namespace
 } // namespace brd::fifo
 
@@ -133,11 +146,8 @@ constexpr BoardModule kKorman = fifo::member(0x100, fifo::kKormanLevels, fifo::k
 
 constexpr dio::Layout kKormanPorts = dio::fifo_ports(3, fifo::dio_set_config);
 constexpr i8254::Timer kKormanTimer = i8254::fifo_timer();
-constexpr auto kKormanTable = command_table(
-    kIsaLifecycle, fifo::kKormanCommands,
-    kNotBuilt<BRDCMD_ADAUTOCAL, BRDCMD_ADCALVERIFY, BRDCMD_DAAUTOCAL, BRDCMD_DACALVERIFY,
-              BRDCMD_SETCALMUX, BRDCMD_GETREFERENCEVOLTAGES, BRDCMD_SETREFERENCEVOLTAGES,
-              BRDCMD_GETEEPROM, BRDCMD_SETEEPROM, BRDCMD_SETTRIMDAC>);
+constexpr auto kKormanTable =
+    command_table(kIsaLifecycle, fifo::kKormanCommands, fifo::kCalibrationToCome);
 static_assert(codes_unique(kKormanTable));
 constexpr BoardDescriptor kKormanBoard{.type = BRD_KORMAN,
                                        .macros = {"BRD_KORMAN", "BRD_KORMANB"},
@@ -159,13 +169,8 @@ constexpr BoardModule kKormane =
 
 constexpr dio::Layout kKormanePorts = dio::fifo_ports(3, fifo::dio_set_config);
 constexpr i8254::Timer kKormaneTimer = i8254::fifo_timer();
-constexpr auto kKormaneTable = command_table(
-    kIsaLifecycle, fifo::kKormaneCommands,
-    kNotBuilt<BRDCMD_ADAUTOCAL, BRDCMD_ADCALVERIFY, BRDCMD_DAAUTOCAL, BRDCMD_DACALVERIFY,
-              BRDCMD_SETCALMUX, BRDCMD_GETREFERENCEVOLTAGES, BRDCMD_SETREFERENCEVOLTAGES,
-              BRDCMD_AACCOMMAND, BRDCMD_AACGETSTATUS, BRDCMD_PICOUTP, BRDCMD_PICINP,
-              BRDCMD_PICPROGENABLE, BRDCMD_PICPROGSET, BRDCMD_DAMONITORSELECT, BRDCMD_GETEEPROM,
-              BRDCMD_SETEEPROM, BRDCMD_SETTRIMDAC>);
+constexpr auto kKormaneTable = command_table(kIsaLifecycle, fifo::kKormaneCommands,
+                                             fifo::kCalibrationToCome, fifo::kControllerToCome);
 static_assert(codes_unique(kKormaneTable));
 constexpr BoardDescriptor kKormaneBoard{.type = BRD_KORMANE,
                                         .macros = {"BRD_KORMANE", "BRD_KORMANEB"},
@@ -186,14 +191,9 @@ constexpr BoardModule kRufel = fifo::member(0x140, level(5) | level(6), fifo::en
 
 constexpr dio::Layout kRufelPorts = dio::fifo_ports(3, fifo::dio_set_config_rufel);
 constexpr i8254::Timer kRufelTimer = i8254::fifo_timer();
-constexpr auto kRufelTable = command_table(
-    kIsaLifecycle, fifo::kRufelCommands,
-    kNotBuilt<BRDCMD_ADAUTOCAL, BRDCMD_ADCALVERIFY, BRDCMD_DAAUTOCAL, BRDCMD_DACALVERIFY,
-              BRDCMD_SETCALMUX, BRDCMD_GETREFERENCEVOLTAGES, BRDCMD_SETREFERENCEVOLTAGES,
-              BRDCMD_AACCOMMAND, BRDCMD_AACGETSTATUS, BRDCMD_PICOUTP, BRDCMD_PICINP,
-              BRDCMD_PICPROGENABLE, BRDCMD_PICPROGSET, BRDCMD_DAMONITORSELECT, BRDCMD_GETEEPROM,
-              BRDCMD_SETEEPROM, BRDCMD_WATCHDOGENABLE, BRDCMD_WATCHDOGDISABLE,
-              BRDCMD_WATCHDOGTRIGGER, BRDCMD_SETTRIMDAC>);
+constexpr auto kRufelTable =
+    command_table(kIsaLifecycle, fifo::kRufelCommands, fifo::kCalibrationToCome,
+                  fifo::kControllerToCome, fifo::kWatchdogToCome);
 static_assert(codes_unique(kRufelTable));
 constexpr BoardDescriptor kRufelBoard{.type = BRD_RUFEL,
                                       .macros = {"BRD_RUFEL"},
@@ -215,13 +215,8 @@ constexpr BoardModule kKormani =
 
 constexpr dio::Layout kKormaniPorts = dio::fifo_ports(3, fifo::dio_set_config);
 constexpr i8254::Timer kKormaniTimer = i8254::fifo_timer();
-constexpr auto kKormaniTable = command_table(
-    kIsaLifecycle, fifo::kKormaniCommands,
-    kNotBuilt<BRDCMD_ADAUTOCAL, BRDCMD_ADCALVERIFY, BRDCMD_DAAUTOCAL, BRDCMD_DACALVERIFY,
-              BRDCMD_SETCALMUX, BRDCMD_GETREFERENCEVOLTAGES, BRDCMD_SETREFERENCEVOLTAGES,
-              BRDCMD_AACCOMMAND, BRDCMD_AACGETSTATUS, BRDCMD_PICOUTP, BRDCMD_PICINP,
-              BRDCMD_PICPROGENABLE, BRDCMD_PICPROGSET, BRDCMD_DAMONITORSELECT, BRDCMD_GETEEPROM,
-              BRDCMD_SETEEPROM, BRDCMD_SETTRIMDAC>);
+constexpr auto kKormaniTable = command_table(kIsaLifecycle, fifo::kKormaniCommands,
+                                             fifo::kCalibrationToCome, fifo::kControllerToCome);
 static_assert(codes_unique(kKormaniTable));
 constexpr BoardDescriptor kKormaniBoard{.type = BRD_KORMANI,
                                         .macros = {"BRD_KORMANI", "BRD_KORMANIB"},
@@ -243,11 +238,8 @@ constexpr BoardModule kArgola = fifo::member(0x100, fifo::kEnhancedLevels, fifo:
 constexpr dio::Layout kArgolaPorts =
     dio::fifo_ports(4, fifo::dio_set_config, dio::BitOutput::ReadBack);
 constexpr i8254::Timer kArgolaTimer = i8254::fifo_timer();
-constexpr auto kArgolaTable = command_table(
-    kIsaLifecycle, fifo::kArgolaCommands,
-    kNotBuilt<BRDCMD_ADAUTOCAL, BRDCMD_ADCALVERIFY, BRDCMD_DAAUTOCAL, BRDCMD_DACALVERIFY,
-              BRDCMD_SETCALMUX, BRDCMD_GETREFERENCEVOLTAGES, BRDCMD_SETREFERENCEVOLTAGES,
-              BRDCMD_GETEEPROM, BRDCMD_SETEEPROM, BRDCMD_SETTRIMDAC>);
+constexpr auto kArgolaTable =
+    command_table(kIsaLifecycle, fifo::kArgolaCommands, fifo::kCalibrationToCome);
 static_assert(codes_unique(kArgolaTable));
 constexpr BoardDescriptor kArgolaBoard{.type = BRD_ARGOLA,
                                        .macros = {"BRD_ARGOLA"},
