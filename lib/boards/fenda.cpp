@@ -8,6 +8,17 @@
 
 namespace brd {
 
+// Sources 0 to 8 select counters or inputs; all of them raise type 8.
+constexpr UserIntFamily kFendaUserInt{
+    .checks = {user_int::rate_above(4000000, user_int::kHertz),
+               user_int::source_above(8, 2, "INVALID CLK or INT SOURCE"),
+               user_int::running(8, user_int::kUserBusy)},
+    .by_source = {},
+    .other_sources = 8,
+    .service_code = 0,
+    .set = &kCommonSetFunction,
+    .steps = user_int::kArmed};
+
 constexpr auto kFendaCommands = command_table(kEngineCommands, dio::kCommands, i8254::kCommands,
                                               kUserIntCommands<kFendaUserInt>);
 

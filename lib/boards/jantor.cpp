@@ -15,6 +15,17 @@ bool detect(BoardInfo *board) {
 
 } // namespace
 
+// Sources other than 0 and 1 keep the caller's IntType.
+constexpr UserIntFamily kJantorUserInt{
+    .checks = {user_int::rate_above(10000000, user_int::kHertz),
+               user_int::running(user_int::kDaOrUserTypes, user_int::kDaOrUser,
+                                 UserIntCheck::When::Source0)},
+    .by_source = {{{0, 16}, {1, 4}}},
+    .other_sources = 0,
+    .service_code = 15,
+    .set = &kCommonSetFunction,
+    .steps = user_int::kArmed};
+
 constexpr auto kJantorCommands =
     command_table(kEngineCommands, dio::kCommands, kUserIntCommands<kJantorUserInt>);
 

@@ -15,6 +15,14 @@ bool detect(BoardInfo *board) {
 
 } // namespace
 
+constexpr UserIntFamily kKorsilUserInt{
+    .checks = {user_int::rate_above(100000, user_int::kHertz, UserIntCheck::When::Source0Clock0)},
+    .by_source = {{{1, 4}, {2, 64}}},
+    .other_sources = 16,
+    .service_code = 11,
+    .set = &kCommonSetFunction,
+    .steps = user_int::kArmed};
+
 constexpr auto kKorsilCommands = command_table(kEngineCommands, dio::kCommands, dio::kRelayCommands,
                                                kUserIntCommands<kKorsilUserInt>);
 

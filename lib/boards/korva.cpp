@@ -47,6 +47,15 @@ bool korvab_detect(BoardInfo *board) {
 
 constexpr HookSet kKorvabHooks = {};
 
+constexpr UserIntFamily kKorvabUserInt{
+    .checks = {user_int::rate_above(100000, user_int::kHertz),
+               user_int::running(user_int::kDaOrUserTypes, user_int::kDaOrUser)},
+    .by_source = {},
+    .other_sources = 16,
+    .service_code = 8,
+    .set = &kCommonSetFunction,
+    .steps = user_int::kArmed};
+
 constexpr auto kKorvaCommands =
     command_table(kEngineCommands, dio::kCommands, i8254::kCommands, kSetFunctionCommand<>);
 constexpr auto kKorvabCommands = command_table(kEngineCommands, dio::kCommands, i8254::kCommands,

@@ -36,6 +36,16 @@ void defaults(BoardInfo *board) {
 
 namespace brd {
 
+constexpr UserIntFamily kKorvelbUserInt{
+    .checks = {user_int::rate_above(100000, user_int::kHertz, UserIntCheck::When::ClockNot1),
+               user_int::running(user_int::kDaOrUserTypes,
+                                 "D/A INTERRUPT OR USER INTERRUPT ALREADY IN PROGRESS")},
+    .by_source = {},
+    .other_sources = 16,
+    .service_code = 8,
+    .set = &kCommonSetFunction,
+    .steps = user_int::kArmed};
+
 constexpr auto kKorvelbCommands = command_table(kEngineCommands, dio::kCommands, i8254::kCommands,
                                                 kUserIntCommands<kKorvelbUserInt>);
 

@@ -6,6 +6,21 @@
 
 namespace brd {
 
+// The busy test reads the caller's record: a record that started once must have its
+// IntType cleared before it can start again.
+constexpr UserIntFamily kNedrahexUserInt{
+    .checks = {user_int::check(UserIntCheck::Kind::NullFunc, "USER FUNCTION IS NULL!"),
+               user_int::rate_above(50000000,
+                                    "INVALID FREQUENCY SPECIFIED! Max rate: 50000000 Hz (50MHz)"),
+               user_int::check(UserIntCheck::Kind::CallerType,
+                               "USER INTERRUPT ALREADY IN PROGRESS!")},
+    .by_source = {},
+    .other_sources = 8,
+    .service_code = 3,
+    .set = &kNedrahexSetFunction,
+    .steps = user_int::kUnarmed,
+    .null_text = "ARGUMENT(S) CANNOT BE NULL!"};
+
 constexpr auto kCommands = kUserIntCommands<kNedrahexUserInt, kNedrahexSetFunction>;
 
 constexpr BoardModule kNedrahex{.base_low = 0x240,

@@ -2,9 +2,12 @@
 // known of them already (codes, names, accepted commands, registration, conversions).
 // A routed type here answers every command, its initialisation too, with 4; each
 // descriptor moves to its module's own file when the module comes.
+#include "pending_boards.h"
+
 #include "board_list.h"
 #include "descriptor.h"
 #include "pwm_circuit.h"
+#include "user_int_table.h"
 
 namespace brd {
 
@@ -172,5 +175,28 @@ constexpr BoardDescriptor kType48Board{
 
 constexpr BoardDescriptor kType49Board{
     .type = 49, .io = {.isa = BoardResources::Isa::IoAndInterrupt, .family = 49}};
+
+// The busy test looks at type 16 although the start always takes type 8.
+constexpr UserIntFamily kTessinUserInt{
+    .checks = {user_int::rate_above(50000000, "INVALID FREQUENCY SPECIFIED..MAX = 50MHZ"),
+               user_int::source_above(
+                   0xFF, 2,
+                   "Invalid Clock Source specified. Valid values are 0=50Mhz,1=5Mhz or "
+                   "2 = EXTERNAL"),
+               user_int::running(16, user_int::kUserBusy)},
+    .by_source = {},
+    .other_sources = 8,
+    .service_code = 0x71,
+    .set = &kCommonSetFunction,
+    .steps = user_int::kUnarmed};
+
+// OSTRAL has no set-function command of its own; its start registers the callback
+// through the common routine.
+constexpr UserIntFamily kOstralUserInt{.checks = {},
+                                       .by_source = {},
+                                       .other_sources = 8,
+                                       .service_code = 6,
+                                       .set = &kCommonSetFunction,
+                                       .steps = user_int::kUnarmed};
 
 } // namespace brd

@@ -30,6 +30,13 @@ BRDERROR raw_release(uint16_t handle) {
   return 0;
 }
 
+constexpr UserIntFamily kRawUserInt{.checks = {},
+                                    .by_source = {},
+                                    .other_sources = 8,
+                                    .service_code = 0,
+                                    .set = &kRawSetFunction,
+                                    .steps = user_int::kRawSteps};
+
 constexpr auto kCommands =
     command_table(std::array{Command{BRDCMD_CANCELOPTYPE, engine_cancel_type}},
                   kUserIntCommands<kRawUserInt, kRawSetFunction>);

@@ -7,6 +7,13 @@
 
 namespace brd {
 
+constexpr UserIntFamily kVorinUserInt{.checks = {},
+                                      .by_source = {},
+                                      .other_sources = 8,
+                                      .service_code = 9,
+                                      .set = &kCommonSetFunction,
+                                      .steps = user_int::kArmed};
+
 constexpr auto kVorinCommands =
     command_table(kEngineCommands, dio::kCommands, kUserIntCommands<kVorinUserInt>);
 

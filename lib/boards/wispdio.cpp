@@ -8,6 +8,13 @@
 
 namespace brd {
 
+constexpr UserIntFamily kWispdioUserInt{.checks = {},
+                                        .by_source = {},
+                                        .other_sources = 8,
+                                        .service_code = 0,
+                                        .set = &kCommonSetFunction,
+                                        .steps = user_int::kUnarmed};
+
 constexpr auto kWispdioCommands =
     command_table(kEngineCommands, dio::kCommands, kUserIntCommands<kWispdioUserInt>);
 

@@ -3,6 +3,7 @@
 // interrupt service is given, the callback in mode 2 and whether the source is armed.
 #include "user_int_fixture.h"
 
+#include "boards/pending_boards.h"
 #include "boards/user_int_table.h"
 #include "hw/service/plugin_messages.h"
 
