@@ -13,6 +13,10 @@ namespace brd::i8254 {
 /// 16 bits; the caller takes N / d as the other factor.
 uint16_t divisor_pair(uint32_t n);
 
+/// Control words of counters 0, 1, 2: low byte then high byte, mode 2 (rate generator),
+/// binary.
+inline constexpr uint8_t kMode2[3] = {0x34, 0x74, 0xB4};
+
 /// Counter numbers of the rate setting.
 inline constexpr uint32_t kCounter0 = 0;
 inline constexpr uint32_t kCascade = 8; // counters 1 and 2 as one 32-bit divider

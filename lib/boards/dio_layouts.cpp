@@ -4,6 +4,7 @@
 
 #include "board_regs.h"
 #include "fifo_dio.h"
+#include "fifo_regs.h"
 #include "core/errors.h"
 #include "hw/ports.h"
 
@@ -58,9 +59,9 @@ constexpr Layout block_82c55(uint8_t type, uint8_t first) {
 constexpr Layout fifo(uint8_t type, uint8_t count, BRDERROR (*config)(BoardInfo *, const uint8_t *),
                       BitOutput bits = BitOutput::Shadow) {
   return {.type = type,
-          .out = ports(count, 12),
-          .in = ports(count, 12),
-          .page = 1,
+          .out = ports(count, fifo::kDioPorts),
+          .in = ports(count, fifo::kDioPorts),
+          .page = fifo::kPageDio,
           .port_text = kPortSpecified,
           .bit_output = bits,
           .config = {.custom = config}};
