@@ -1,4 +1,5 @@
-// routines.cpp - the table of service routines by family, and the FIFO block routine.
+// routines.cpp - the service routines registered by family, and the routines that need
+// no board module: the FIFO block routine and the raw board's.
 #include "routines.h"
 
 #include "service.h"
@@ -8,37 +9,34 @@
 namespace brd::service {
 namespace {
 
-constexpr uint8_t kKormanFamily = 12;
-constexpr uint8_t kRufelFamily = 32;
 constexpr uint8_t kRawFamily = 127;  // the raw board, and NEDRAHEX, which registers as it
 constexpr uint32_t kEventNoData = 6; // an interrupt that moved no samples
 
-// One entry per family with a routine of its own; a board module that needs one adds
-// its line here.
-Routine builtin_routine(uint8_t family) {
-  switch (family) {
-  case kRawFamily:
-    return user_interrupt_routine;
-  case kKormanFamily: // KORMAN, and KORMANE, KORMANI and ARGOLA, which register as it
-  case kRufelFamily:
-    return fifo_family_routine;
-  default:
-    return nullptr;
-  }
-}
+// Constant-initialised, so registrations from other objects' static initialisers find
+// them ready whatever the order of initialisation.
+constinit std::atomic<Routine> g_registered[256];
+constinit std::atomic<Routine> g_overrides[256];
 
-std::atomic<Routine> g_overrides[256];
+// The raw board has no module that could register for it.
+Routine registered_routine(uint8_t family) {
+  if (Routine routine = g_registered[family].load(std::memory_order_acquire)) return routine;
+  return family == kRawFamily ? user_interrupt_routine : nullptr;
+}
 
 } // namespace
 
 Routine routine_for(uint8_t family) {
   Routine routine = g_overrides[family].load(std::memory_order_acquire);
-  return routine ? routine : builtin_routine(family);
+  return routine ? routine : registered_routine(family);
+}
+
+void register_family_routine(uint8_t family, Routine routine) {
+  g_registered[family].store(routine, std::memory_order_release);
 }
 
 Routine set_routine(uint8_t family, Routine routine) {
   Routine previous = g_overrides[family].exchange(routine, std::memory_order_acq_rel);
-  return previous ? previous : builtin_routine(family);
+  return previous ? previous : registered_routine(family);
 }
 
 bool fifo_block_routine(Service &service, uint8_t number) {
