@@ -8,14 +8,13 @@
 #include "core/errors.h"
 #include "descriptor.h"
 #include "fifo_family.h"
+#include "fifo_regs.h"
 
 #include <cmath>
 
 namespace brd::i8254 {
 namespace {
 
-// Control words: counter select, low byte then high byte, mode 2, binary.
-constexpr uint8_t kMode2[3] = {0x34, 0x74, 0xB4};
 constexpr uint8_t kReadBackAll = 0xCE; // latch count and status of counters 0, 1, 2
 
 // A board type without a timer has no counter commands; none reaches here without one.
@@ -23,8 +22,6 @@ const Timer *timer_of(const BoardInfo *board) {
   return descriptor_of(board).timer;
 }
 
-constexpr unsigned kClockControl = 10; // FIFO family: bit 6 selects 10 kHz for counter 0
-constexpr uint8_t kSlowClockBit = 0x40;
 constexpr uint32_t kFastHz = 10000000;
 constexpr uint32_t kSlowHz = 10000;
 constexpr float kSlowAbove = 32000.0f; // counts at 10 MHz beyond which 10 kHz is taken
@@ -67,8 +64,8 @@ BRDERROR program_single(BoardInfo *board, const Timer &t, float rate, uint8_t co
   }
   const auto divisor = static_cast<uint16_t>(count); // the low 16 bits, unchecked
   if (t.clock0 == Clock0::Selectable) {
-    uint8_t control = read_reg(board, kClockControl) & ~kSlowClockBit;
-    write_reg(board, kClockControl, slow ? control | kSlowClockBit : control);
+    uint8_t control = read_reg(board, fifo::kTriggerControl) & ~fifo::kCounter0Slow;
+    write_reg(board, fifo::kTriggerControl, slow ? control | fifo::kCounter0Slow : control);
   }
   direct_set(board, kMode2[counter], counter, divisor);
   board->PacerRate = static_cast<float>(hz / counted(divisor));
@@ -81,7 +78,7 @@ BRDERROR program_cascade(BoardInfo *board, const Timer &t, float rate) {
   const double hz = board->Config.ClockFrequency;
   uint32_t n = 0;
   if (!count_for(hz, rate, &n) || n > kMaxCascadeCount) return set_error(5, kBadRate);
-  if (t.paged) read_reg(board, kClockControl);
+  if (t.paged) read_reg(board, fifo::kTriggerControl);
   const uint16_t d = divisor_pair(n);
   const auto q = static_cast<uint16_t>(n / d);
   direct_set(board, kMode2[2], 2, q);

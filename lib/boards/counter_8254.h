@@ -2,6 +2,7 @@
 // the divisor-pair search for the cascaded counters 1 and 2, direct set and read-back.
 #pragma once
 
+#include "fifo_regs.h"
 #include "module.h"
 
 #include <array>
@@ -28,7 +29,7 @@ struct Timer {
 
 /// The FIFO family's counters, on page 0.
 constexpr Timer fifo_timer() {
-  return {.data = 12, .paged = true, .clock0 = Clock0::Selectable};
+  return {.data = fifo::kCounterData, .paged = true, .clock0 = Clock0::Selectable};
 }
 /// Counter 0 on a 100 kHz clock of its own, rates below 1 Hz not refused.
 constexpr Timer korva_timer() {
@@ -42,6 +43,10 @@ constexpr Timer korva_timer() {
 /// A factor d of N, or of the nearest smaller number that has one, such that N / d fits
 /// 16 bits; the caller takes N / d as the other factor.
 uint16_t divisor_pair(uint32_t n);
+
+/// Control words of counters 0, 1, 2: low byte then high byte, mode 2 (rate generator),
+/// binary.
+inline constexpr uint8_t kMode2[3] = {0x34, 0x74, 0xB4};
 
 /// Counter numbers of the rate setting.
 inline constexpr uint32_t kCounter0 = 0;

@@ -2,6 +2,7 @@
 // that says where each board type keeps its ports and how it checks and writes them.
 #pragma once
 
+#include "fifo_regs.h"
 #include "module.h"
 
 #include <array>
@@ -68,9 +69,9 @@ inline constexpr Layout block_82c55(uint8_t first) {
 // The FIFO A/D family: ports on page 1.
 inline constexpr Layout fifo_ports(uint8_t count, BRDERROR (*config)(BoardInfo *, const uint8_t *),
                                    BitOutput bits = BitOutput::Shadow) {
-  return {.out = ports(count, 12),
-          .in = ports(count, 12),
-          .page = 1,
+  return {.out = ports(count, fifo::kDioPorts),
+          .in = ports(count, fifo::kDioPorts),
+          .page = fifo::kPageDio,
           .port_text = kPortSpecified,
           .bit_output = bits,
           .config = {.custom = config}};

@@ -6,24 +6,13 @@
 #include "core/errors.h"
 #include "fifo_eeprom.h"
 #include "fifo_family.h"
+#include "fifo_regs.h"
 
 #include <cstring>
 
 namespace brd::fifo {
 namespace {
 
-// Registers (offsets from BaseAddress).
-constexpr unsigned kAdData = 0; // write: start; read 16 bits: next sample
-constexpr unsigned kLowChannel = 2;
-constexpr unsigned kHighChannel = 3;
-constexpr unsigned kStatus = 8; // bit 7 STS (converting); bits 6-5 input configuration
-constexpr unsigned kIntEnable = 9;
-constexpr unsigned kAnalog = 11; // write: configuration code; read: bit 7 WAIT
-
-constexpr uint8_t kBusyBit = 7; // STS of offset 8, WAIT of offset 11
-constexpr uint8_t kStart = 0xFF;
-constexpr uint8_t kScanAndFifoReset = 0x06;
-constexpr uint8_t kFifoResetOnly = 0x02;
 constexpr uint8_t kMaxChannel = 31;
 
 constexpr const char *kWaitTimedOut = "WAIT BIT TIMED OUT";
@@ -52,7 +41,7 @@ bool admitted(uint32_t mask, uint8_t channel) {
 }
 
 bool settled(const BoardInfo *board) {
-  return wait_reg_bit(board, kAnalog, kBusyBit, 0, kAdTimeoutMs);
+  return wait_reg_bit(board, kAnalogConfig, kWaitBit, 0, kAdTimeoutMs);
 }
 
 // How the members' settings differ.
@@ -93,8 +82,8 @@ BRDERROR load_calibration(const BoardInfo *board, uint8_t code, const SettingsVa
 }
 
 uint8_t scan_interval_bits(uint8_t interval, const SettingsVariant &v) {
-  if (interval >= 1 && interval <= 3) return static_cast<uint8_t>(interval << 4);
-  if (interval == 5 && v.interval5) return 3 << 4;
+  if (interval >= 1 && interval <= 3) return static_cast<uint8_t>(interval << kScanIntervalShift);
+  if (interval == 5 && v.interval5) return 3 << kScanIntervalShift;
   return 0;
 }
 
@@ -106,12 +95,12 @@ BRDERROR settings(BoardInfo *board, const BRDADSETTINGS *s, const SettingsVarian
   // Unipolar exists only on the 10 V range.
   if (s->Range == 0 && s->Polarity == 1) return set_error(5, "INVALID INPUT RANGE AND RESOLUTION");
   code |= scan_interval_bits(s->ScanInterval, v);
-  write_reg(board, kAnalog, code);
+  write_reg(board, kAnalogConfig, code);
   if (BRDERROR error = set_channel_range(board, s->CurrentChannel, s->CurrentChannel)) return error;
   SleepMs(5);
   if (!settled(board)) return set_error(20, kWaitTimedOut);
   write_reg(board, kIntEnable, 0);
-  write_reg(board, kFifoControl, kFifoResetOnly);
+  write_reg(board, kFifoControl, kFifoReset);
   if (s->LoadCal) return load_calibration(board, code, v);
   return 0;
 }
@@ -119,7 +108,7 @@ BRDERROR settings(BoardInfo *board, const BRDADSETTINGS *s, const SettingsVarian
 } // namespace
 
 BRDERROR set_channel_range(BoardInfo *board, uint8_t low, uint8_t high) {
-  const ChannelRule &rule = kChannelRules[(read_reg(board, kStatus) >> 5) & 3];
+  const ChannelRule &rule = kChannelRules[(read_reg(board, kStatus) >> kInputConfigShift) & 3];
   if (!admitted(rule.low, low) || !admitted(rule.high, high))
     return set_error(5, "INVALID CHANNEL SPECIFIED");
   write_reg(board, kLowChannel, low);
@@ -153,8 +142,8 @@ BRDERROR ad_settings(BoardInfo *board, void *record) {
 // Converts whatever channel the multiplexer is set to.
 BRDERROR ad_sample(BoardInfo *board, void *record) {
   write_reg(board, kFifoControl, 0);
-  write_reg(board, kAdData, kStart);
-  if (!wait_reg_bit(board, kStatus, kBusyBit, 0, kAdTimeoutMs)) return set_error(20, kStsTimedOut);
+  write_reg(board, kAdData, kStartConversion);
+  if (!wait_reg_bit(board, kStatus, kStsBit, 0, kAdTimeoutMs)) return set_error(20, kStsTimedOut);
   uint16_t word = PortRead16(reg_port(board, kAdData));
   std::memcpy(record, &word, sizeof word);
   return 0;
@@ -168,12 +157,12 @@ BRDERROR ad_scan(BoardInfo *board, void *record) {
   if (!scan->SampleValues) return set_error(5, "INVALID SAMPLE BUFFER POINTER");
   // A range whose high end is below its low end wraps from channel 31 to channel 0.
   const auto n = static_cast<uint16_t>(high >= low ? high - low + 1 : high - low + 33);
-  write_reg(board, kFifoControl, kScanAndFifoReset);
+  write_reg(board, kFifoControl, kScanEnable | kFifoReset);
   // Each channel write costs a settle wait, so an unchanged range is not rewritten.
   if (board->LowChannel != low || board->HighChannel != high)
     if (BRDERROR error = set_channel_range(board, low, high)) return error;
-  write_reg(board, kAdData, kStart);
-  if (!wait_reg_bit(board, kStatus, kBusyBit, 0, kAdTimeoutMs)) return set_error(20, kStsTimedOut);
+  write_reg(board, kAdData, kStartConversion);
+  if (!wait_reg_bit(board, kStatus, kStsBit, 0, kAdTimeoutMs)) return set_error(20, kStsTimedOut);
   PortReadWords(reg_port(board, kAdData), reinterpret_cast<uint16_t *>(scan->SampleValues), n);
   return 0;
 }

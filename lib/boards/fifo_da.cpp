@@ -7,18 +7,11 @@
 #include "core/api_records.h"
 #include "core/errors.h"
 #include "fifo_family.h"
+#include "fifo_regs.h"
 
 namespace brd::fifo {
 namespace {
 
-constexpr unsigned kDaLow = 4;     // write: data bits 7-0; read: bit 7 DACBUSY
-constexpr unsigned kDaControl = 5; // channel << 6, hold 0x20, data bits 11-8
-constexpr unsigned kDa16Low = 12;  // page 7
-constexpr unsigned kDa16High = 13; // page 7
-constexpr unsigned kDaConfig = 14; // page 7: configuration; read once before 16-bit use
-
-constexpr uint8_t kDacBusyBit = 7;
-constexpr uint8_t kHold = 0x20;
 constexpr uint32_t kDaTimeoutMs = 3000;
 constexpr uint32_t kMax12 = 4095;
 constexpr uint32_t kMax16 = 65535;
@@ -28,11 +21,11 @@ constexpr const char *kBusyTimedOut = "DACBUSY BIT TIMED OUT";
 constexpr const char *kBadCodePointer = "INVALID OUTPUT CODE POINTER SPECIFIED";
 
 bool da_ready(const BoardInfo *board) {
-  return wait_reg_bit(board, kDaLow, kDacBusyBit, 0, kDaTimeoutMs);
+  return wait_reg_bit(board, kBusyStatus, kDacBusyBit, 0, kDaTimeoutMs);
 }
 
 uint8_t channel_bits(unsigned channel) {
-  return static_cast<uint8_t>(channel << 6);
+  return static_cast<uint8_t>(channel << kDaChannelShift);
 }
 
 // One channel's code into the converter: waits for it to be free before and after.
@@ -46,7 +39,7 @@ bool write_channel(const BoardInfo *board, unsigned channel, uint32_t code, bool
   } else {
     write_reg(board, kDaLow, static_cast<uint8_t>(code));
     write_reg(board, kDaControl,
-              static_cast<uint8_t>(channel_bits(channel) | hold | ((code >> 8) & 0x0F)));
+              static_cast<uint8_t>(channel_bits(channel) | hold | ((code >> 8) & kDaDataHigh)));
   }
   return da_ready(board) && ready;
 }
@@ -94,7 +87,7 @@ BRDERROR scan_together(const BoardInfo *board, const BRDDASCAN *scan, bool korma
   // Every output but the last enabled one is held, so all change together.
   for (int c = 0; c <= last; ++c) {
     if (!scan->ChannelEnable[c]) continue;
-    if (!write_channel(board, c, codes[c], wide, c == last ? 0 : kHold))
+    if (!write_channel(board, c, codes[c], wide, c == last ? 0 : kDaHold))
       return set_error(20, kBusyTimedOut);
   }
   return 0;

@@ -5,13 +5,11 @@
 #include "board_regs.h"
 #include "core/errors.h"
 #include "fifo_family.h"
+#include "fifo_regs.h"
 
 namespace brd::fifo {
 namespace {
 
-constexpr unsigned kAuxOut = 1;     // auxiliary output byte
-constexpr unsigned kAuxIn = 4;      // bits 3-0: auxiliary inputs
-constexpr unsigned kDioConfig = 15; // page 1
 // The auxiliary commands take a port number below 3 that names nothing else.
 constexpr uint8_t kAuxPorts = 3;
 
@@ -46,7 +44,7 @@ BRDERROR aux_output(BoardInfo *board, void *record) {
 BRDERROR aux_input(BoardInfo *board, void *record) {
   auto *dio = static_cast<BRDDIOPARAMS *>(record);
   if (dio->Port >= kAuxPorts) return bad_port();
-  dio->Value = read_reg(board, kAuxIn) & 0x0F;
+  dio->Value = read_reg(board, kBusyStatus) & kAuxInputs;
   return 0;
 }
 

@@ -8,8 +8,6 @@
 
 namespace brd::fifo {
 
-/// Written to page 3 offset 15 before every EEPROM or trim DAC access.
-inline constexpr uint8_t kEepromAccessKey = 0x5A;
 /// KORMANs below this FPGA revision use the older sequences.
 inline constexpr uint16_t kNewerEepromRevision = 0x30;
 /// The board stays busy at most this long in the current sequences.

@@ -16,6 +16,8 @@
 #include "fifo_da.h"
 #include "fifo_dio.h"
 #include "fifo_int.h"
+#include "fifo_regs.h"
+#include "fifo_service.h"
 #include "fifo_waveform.h"
 #include "user_int_table.h"
 
@@ -27,25 +29,25 @@ void select_page(const BoardInfo *board, uint8_t page) {
 
 void read_fpga_revision(BoardInfo *board) {
   select_page(board, kPageCalibration);
-  board->Config.FpgaRevision = read_reg(board, kPaged15);
+  board->Config.FpgaRevision = read_reg(board, kFpgaRevision);
   select_page(board, kPageDio);
 }
 
 void reset_ad_fifo(const BoardInfo *board) {
   uint8_t control = read_reg(board, kFifoControl);
-  write_reg(board, kFifoControl, (control & 0x0C) | 0x02);
+  write_reg(board, kFifoControl, (control & (kScanEnable | kFifoEnable)) | kFifoReset);
 }
 
 BRDERROR enhanced_features(const BoardInfo *board, bool on) {
   select_page(board, kPageCalibration);
-  write_reg(board, kPaged15, on ? kEnhancedOn : kEnhancedOff);
+  write_reg(board, kEeKey, on ? kEnhancedOn : kEnhancedOff);
   return 0;
 }
 
 namespace {
 
 bool detect(BoardInfo *board) {
-  return probe_nibble(board, kDetect);
+  return probe_nibble(board, kAnalogConfig);
 }
 
 void korman_defaults(BoardInfo *board) {
@@ -59,7 +61,7 @@ void enhanced_defaults(BoardInfo *board) {
   korman_defaults(board);
   enhanced_features(board, true);
   select_page(board, kPageCalController);
-  write_reg(board, kPaged14, 0x10);
+  write_reg(board, kCalCommand, kCalControllerInit);
 }
 
 BRDERROR enhanced_features_command(BoardInfo *board, void *record) {
@@ -156,7 +158,7 @@ constexpr BoardDescriptor kKormanBoard{.type = BRD_KORMAN,
                                        .commands = kKormanTable,
                                        .io = {.isa = BoardResources::Isa::IoAndInterrupt,
                                               .family = 12,
-                                              .routine = service::fifo_family_routine,
+                                              .routine = fifo::service_routine,
                                               .queue_types = 3,
                                               .queue_samples = 256,
                                               .state = &kBoardState<fifo::IntState>},
@@ -179,7 +181,7 @@ constexpr BoardDescriptor kKormaneBoard{.type = BRD_KORMANE,
                                         .commands = kKormaneTable,
                                         .io = {.isa = BoardResources::Isa::IoAndInterrupt,
                                                .family = 12,
-                                               .routine = service::fifo_family_routine,
+                                               .routine = fifo::service_routine,
                                                .queue_types = 3,
                                                .queue_samples = 256,
                                                .state = &kBoardState<fifo::IntState>},
@@ -202,7 +204,7 @@ constexpr BoardDescriptor kRufelBoard{.type = BRD_RUFEL,
                                       .commands = kRufelTable,
                                       .io = {.isa = BoardResources::Isa::IoAndInterrupt,
                                              .family = 32,
-                                             .routine = service::fifo_family_routine,
+                                             .routine = fifo::service_routine,
                                              .queue_types = 3,
                                              .queue_samples = 2048,
                                              .state = &kBoardState<fifo::IntState>},
@@ -225,7 +227,7 @@ constexpr BoardDescriptor kKormaniBoard{.type = BRD_KORMANI,
                                         .commands = kKormaniTable,
                                         .io = {.isa = BoardResources::Isa::IoAndInterrupt,
                                                .family = 12,
-                                               .routine = service::fifo_family_routine,
+                                               .routine = fifo::service_routine,
                                                .queue_types = 3,
                                                .queue_samples = 256,
                                                .state = &kBoardState<fifo::IntState>},
@@ -248,7 +250,7 @@ constexpr BoardDescriptor kArgolaBoard{.type = BRD_ARGOLA,
                                        .commands = kArgolaTable,
                                        .io = {.isa = BoardResources::Isa::IoAndInterrupt,
                                               .family = 12,
-                                              .routine = service::fifo_family_routine,
+                                              .routine = fifo::service_routine,
                                               .queue_types = 3,
                                               .queue_samples = 2048,
                                               .state = &kBoardState<fifo::IntState>},

@@ -11,33 +11,13 @@
 #include "counter_8254.h"
 #include "fifo_ad.h"
 #include "fifo_family.h"
+#include "fifo_regs.h"
 #include "hw/int_engine.h"
 
 #include <atomic>
 
 namespace brd::fifo {
 namespace {
-
-// Registers (offsets from BaseAddress).
-constexpr unsigned kThreshold = 6;      // FIFO threshold bits 7-0 (of FifoDepth / 2)
-constexpr unsigned kThresholdHigh = 12; // page 2: bits 9-8 (all members but the KORMAN)
-constexpr unsigned kIntEnable = 9;
-constexpr unsigned kControl = 10;
-
-// Offset 9.
-constexpr uint8_t kAdBits = 0x82;   // the A/D interrupt (bit 7, with bit 1)
-constexpr uint8_t kPacerBit = 0x01; // the A/D paced by the internal pacer
-constexpr uint8_t kExternalBit = 0x40;
-constexpr uint8_t kCounterBit = 0x20; // types 2 and 16
-// Offset 10.
-constexpr uint8_t kAdExternal = 0x01;
-constexpr uint8_t kCounter0Paces = 0x02;
-constexpr uint8_t kDaExternal = 0x04;
-// Offset 7.
-constexpr uint8_t kScanBit = 0x04;
-constexpr uint8_t kFifoBit = 0x08;
-constexpr uint8_t kOverflowBit = 0x10;
-constexpr uint8_t kAcknowledge = 0x08; // offset 8: the enable hook's first write
 
 constexpr const char *kFifoLimit = "FIFO DEPTH MUST BE LESS THAN %d";
 
@@ -69,8 +49,8 @@ bool divides(uint32_t divisor, uint32_t n) {
 }
 
 void write_control_bit(const BoardInfo *board, uint8_t bit, bool on) {
-  uint8_t control = read_reg(board, kControl);
-  write_reg(board, kControl, on ? control | bit : control & ~bit);
+  uint8_t control = read_reg(board, kTriggerControl);
+  write_reg(board, kTriggerControl, on ? control | bit : control & ~bit);
 }
 
 // The event thread may still be counting a stale event of the type.
@@ -129,13 +109,15 @@ void write_threshold(const BoardInfo *board, uint16_t depth) {
 
 BRDERROR start_ad(BoardInfo *board, BRDINTXFER *x, bool scan) {
   const bool fifo = x->FifoEnable != 0;
-  write_reg(board, kIntEnable, running_set(board) & ~(kAdBits | kPacerBit));
+  write_reg(board, kIntEnable, running_set(board) & ~(kIntAd | kIntPacer));
   if (BRDERROR error = set_channel_range(board, x->LowChannel, x->HighChannel)) return error;
   reset_fifo(board);
   if (fifo) write_threshold(board, x->FifoDepth);
   write_control_bit(board, kAdExternal, x->ExternalControl || x->ExternalControl2);
-  uint8_t control = read_reg(board, kFifoControl) & ~(0x03 | kScanBit | kFifoBit);
-  write_reg(board, kFifoControl, control | (fifo ? kFifoBit : 0) | (scan ? kScanBit : 0));
+  // Bits 1-0 are cleared: the FIFO reset and bit 0, which nothing names.
+  uint8_t control =
+      read_reg(board, kFifoControl) & ~(0x01 | kFifoReset | kScanEnable | kFifoEnable);
+  write_reg(board, kFifoControl, control | (fifo ? kFifoEnable : 0) | (scan ? kScanEnable : 0));
 
   IntOperation &op = board->IntOperation[0];
   op.ServiceCode = kServiceCode;
@@ -178,7 +160,7 @@ BRDERROR da_transfer(BoardInfo *board, void *record, bool set_board) {
   if (!divides(channel_count(x), x->NumConversions))
     return set_error(5, "NUMBER OF CONVERSIONS NOT A MULTIPLE OF NUMBER OF CHANNELS IN SCAN RANGE");
   if (set_board) {
-    write_reg(board, kIntEnable, running_set(board) & ~kCounterBit);
+    write_reg(board, kIntEnable, running_set(board) & ~kIntCounter0);
     reset_fifo(board);
     write_control_bit(board, kDaExternal, x->ExternalControl2 != 0);
     write_control_bit(board, kCounter0Paces, x->InternalClock != 0);
@@ -210,9 +192,9 @@ BRDERROR da_transfer(BoardInfo *board, void *record, bool set_board) {
 uint8_t running_set(const BoardInfo *board) {
   const uint32_t active = load_shared(board->ActiveInts);
   uint8_t set = 0;
-  if (active & kAdType) set |= kAdBits | (board->IntOperation[0].InternalClock ? kPacerBit : 0);
-  if (active & kExternalType) set |= kExternalBit;
-  if (active & (kDaType | kTimerType)) set |= kCounterBit;
+  if (active & kAdType) set |= kIntAd | (board->IntOperation[0].InternalClock ? kIntPacer : 0);
+  if (active & kExternalType) set |= kIntExternal;
+  if (active & (kDaType | kTimerType)) set |= kIntCounter0;
   return set;
 }
 
@@ -223,14 +205,14 @@ BRDERROR int_enable_hook(BoardInfo *board, uint32_t mask) {
   case kAdType:
     reset_fifo(board);
     write_reg(board, kIntEnable,
-              set | kAdBits | (board->IntOperation[0].InternalClock ? kPacerBit : 0));
+              set | kIntAd | (board->IntOperation[0].InternalClock ? kIntPacer : 0));
     break;
   case kDaType:
   case kTimerType:
-    write_reg(board, kIntEnable, set | kCounterBit);
+    write_reg(board, kIntEnable, set | kIntCounter0);
     break;
   case kExternalType:
-    write_reg(board, kIntEnable, set | kExternalBit);
+    write_reg(board, kIntEnable, set | kIntExternal);
     break;
   default:
     break;
@@ -242,18 +224,18 @@ BRDERROR int_disable_hook(BoardInfo *board, uint32_t mask) {
   const uint8_t set = running_set(board);
   switch (mask) {
   case kAdType: // the pacer bit stays: the pacer runs on
-    if (read_reg(board, kFifoControl) & kOverflowBit)
+    if (read_reg(board, kFifoControl) & kFifoOverflow)
       if (IntState *state = board_state<IntState>(board))
         store_shared(state->overflow_seen, uint8_t{1});
-    write_reg(board, kIntEnable, set & 0x7D);
+    write_reg(board, kIntEnable, set & ~kIntAd);
     reset_fifo(board);
     break;
   case kExternalType:
-    write_reg(board, kIntEnable, set & ~kExternalBit);
+    write_reg(board, kIntEnable, set & ~kIntExternal);
     break;
   case kDaType:
   case kTimerType:
-    write_reg(board, kIntEnable, set & ~kCounterBit);
+    write_reg(board, kIntEnable, set & ~kIntCounter0);
     break;
   default:
     break;
@@ -265,7 +247,7 @@ BRDERROR overflow_check_hook(BoardInfo *board) {
   IntState *state = board_state<IntState>(board);
   bool earlier =
       state && std::atomic_ref(state->overflow_seen).exchange(0, std::memory_order_relaxed) != 0;
-  bool now = read_reg(board, kFifoControl) & kOverflowBit;
+  bool now = read_reg(board, kFifoControl) & kFifoOverflow;
   if (!now && !earlier) return 0;
   if (now) reset_fifo(board);
   return set_error(BRDERR_OVERFLOW, "FIFO OVERFLOW");

@@ -4,6 +4,7 @@
 // its FIFO for overflow.
 #pragma once
 
+#include "fifo_regs.h"
 #include "module.h"
 
 #include <array>
@@ -24,7 +25,7 @@ inline constexpr uint32_t kDaType = 2;       // D/A transfer
 inline constexpr uint32_t kExternalType = 4; // user interrupt from IntSource 1
 inline constexpr uint32_t kTimerType = 16;   // user interrupt from any other IntSource
 /// Handed to the interrupt service with every operation: its status register.
-inline constexpr uint8_t kServiceCode = 8;
+inline constexpr uint8_t kServiceCode = kStatus;
 
 /// Offset 9 as the running operations want it: 0x82 (with 0x01 when the A/D is paced by
 /// the internal clock) while the A/D runs, 0x40 while type 4 runs, 0x20 while type 2

@@ -8,19 +8,10 @@
 #include "core/errors.h"
 #include "fifo_da.h"
 #include "fifo_family.h"
+#include "fifo_regs.h"
 
 namespace brd::fifo {
 namespace {
-
-// Page 5.
-constexpr unsigned kWgAddressLow = 12;
-constexpr unsigned kWgAddressHigh = 13;
-constexpr unsigned kWgConfig = 14; // bits 7-4 depth / 64 - 1, bits 3-2 and 1-0 two codes
-constexpr unsigned kWgCommand = 15;
-// Unpaged D/A registers; bit 4 of offset 5 loads the waveform buffer instead of an output.
-constexpr unsigned kDaLow = 4;
-constexpr unsigned kDaControl = 5;
-constexpr uint8_t kBufferLoad = 0x10;
 
 constexpr uint16_t kNoWaveformRevision = 81;
 constexpr uint32_t kMaxDepth = 1024;
@@ -81,19 +72,19 @@ BRDERROR wg_buffer_set(BoardInfo *board, void *record) {
   if (BRDERROR error = refuse_revision(board)) return error;
   const auto *entry = static_cast<const WgBufferRecord *>(record);
   select_page(board, kPageWaveform);
-  const auto channel = static_cast<uint8_t>(entry->Channel << 6);
+  const auto channel = static_cast<uint8_t>(entry->Channel << kDaChannelShift);
   if (da_16bit(board)) {
     // The 16-bit path has no hold.
     write_da16_data(board, entry->Code);
     select_page(board, kPageWaveform);
     write_address(board, entry->Address);
-    write_reg(board, kDaControl, static_cast<uint8_t>(channel + kBufferLoad));
+    write_reg(board, kDaControl, static_cast<uint8_t>(channel + kWaveformLoad));
     return 0;
   }
   write_reg(board, kDaLow, static_cast<uint8_t>(entry->Code));
-  write_reg(
-      board, kDaControl,
-      static_cast<uint8_t>(channel + entry->Hold * 32 + kBufferLoad + ((entry->Code >> 8) & 0x0F)));
+  write_reg(board, kDaControl,
+            static_cast<uint8_t>(channel + entry->Hold * kDaHold + kWaveformLoad +
+                                 ((entry->Code >> 8) & kDaDataHigh)));
   write_address(board, entry->Address);
   return 0;
 }

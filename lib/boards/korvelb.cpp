@@ -21,7 +21,7 @@ constexpr AdRangeTable kOlderRanges{0x7F07}; // codes 0-2 and 8-14
 namespace {
 
 bool detect(BoardInfo *board) {
-  return probe_nibble(board, fifo::kDetect);
+  return probe_nibble(board, fifo::kAnalogConfig);
 }
 
 void defaults(BoardInfo *board) {

@@ -8,6 +8,7 @@
 // is programmed, and arming is left to their modules' enable hooks.
 #include "user_int_table.h"
 
+#include "fifo_regs.h"
 #include "fifo_user_int.h"
 #include "sbc_int.h"
 
@@ -29,7 +30,7 @@ constexpr UserIntFamily kFifoUserInt{
                running(kDaOrUserTypes, kDaOrUser, When::SourceNot1)},
     .by_source = {{{1, 4}}},
     .other_sources = 16,
-    .service_code = 8,
+    .service_code = fifo::kStatus, // the service reads and acknowledges requests there
     .set = &kCommonSetFunction,
     .steps = kFifoSteps,
     .program_source = fifo::user_int_source,

@@ -12,8 +12,8 @@ namespace {
 constexpr uint32_t kEventNoData = 6; // an interrupt that moved no samples
 
 // What registration made known, and what tests put in its place.
-std::atomic<Routine> g_overrides[256];
-std::atomic<Routine> g_registered[256];
+constinit std::atomic<Routine> g_overrides[256];
+constinit std::atomic<Routine> g_registered[256];
 
 } // namespace
 

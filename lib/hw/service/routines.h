@@ -1,5 +1,6 @@
 // routines.h - the interrupt service routines, one per board family, chosen by the
-// family code that registration sends with the board.
+// family code that registration sends with the board. Board modules register their
+// family's routine; the routines here know no board's registers.
 #pragma once
 
 #include <cstdint>
@@ -25,10 +26,6 @@ Routine set_routine(uint8_t family, Routine routine);
 /// data port at the I/O base plus ServiceCode, with one word-run transfer, into one
 /// chunk, and posts a kind-1 event.
 bool fifo_block_routine(Service &service, uint8_t board);
-
-/// The 32-channel FIFO A/D family (KORMAN, KORMANE, KORMANI, ARGOLA: family 12; RUFEL:
-/// 32): A/D FIFO blocks, D/A codes and user interrupts, by the board's status register.
-bool fifo_family_routine(Service &service, uint8_t board);
 
 /// An interrupt of a board whose source the service cannot read or clear (the raw
 /// board): one event without data for each type that runs in callback-only mode, once

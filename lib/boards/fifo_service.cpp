@@ -2,41 +2,34 @@
 // (family codes 12 and 32): drains the A/D FIFO into the data queue, feeds the D/A from
 // its output chunk on counter 0's interrupts, posts the user interrupts, and
 // acknowledges the board.
-#include "routines.h"
-#include "service.h"
+#include "fifo_service.h"
 
+#include "core/board_info.h"
+#include "fifo_regs.h"
 #include "hw/ports.h"
+#include "hw/service/routines.h"
+#include "hw/service/service.h"
 
 #include <algorithm>
 #include <array>
+#include <type_traits>
 
-namespace brd::service {
+namespace brd::fifo {
 namespace {
 
-// Registers, offsets from the I/O base. Every operation of the family carries
-// ServiceCode 8: the offset of the board's interrupt status and acknowledge register.
-constexpr uint32_t kData = 0;    // read 16: next A/D sample from the FIFO
-constexpr uint32_t kDacLow = 4;  // write: D/A data bits 7-0
-constexpr uint32_t kDacCtrl = 5; // write: channel (7-6), hold (5), data bits 11-8
-constexpr uint8_t kDacHold = 0x20;
-// Status bits read at ServiceCode, and the acknowledge written there (which also
-// selects register page 0, as the board's own enable hook does).
-constexpr uint8_t kAdPending = 0x10;       // the FIFO holds its threshold (one sample)
-constexpr uint8_t kCounter0Pending = 0x08; // counter 0 rose: D/A update, timer interrupt
-constexpr uint8_t kExternalPending = 0x04; // the external interrupt input
-constexpr uint8_t kAcknowledge = 0x08;     // clears the counter 0 and external requests
+using namespace brd::service;
 
-// Type indexes of the family's operations.
-constexpr uint32_t kAdType = 0;       // mask 1
-constexpr uint32_t kDaType = 1;       // mask 2
-constexpr uint32_t kExternalType = 2; // mask 4: user interrupt from the external input
-constexpr uint32_t kTimerType = 4;    // mask 16: user interrupt from counter 0
+// Type indexes of the family's operations (fifo_int.h names their masks).
+constexpr uint32_t kAdIndex = 0;       // mask 1
+constexpr uint32_t kDaIndex = 1;       // mask 2
+constexpr uint32_t kExternalIndex = 2; // mask 4: user interrupt from the external input
+constexpr uint32_t kTimerIndex = 4;    // mask 16: user interrupt from counter 0
 
 // A block the library has no room for yet is not read: the samples stay in the board's
 // FIFO (whose overflow flag tells if it fills), the line stays high, and the routine is
 // tried again when the interrupt is delivered again.
 bool drain_ad(Service &service, uint8_t number, BoardState &board) {
-  TypeState &t = board.types[kAdType];
+  TypeState &t = board.types[kAdIndex];
   uint32_t base = board.info.IoBase;
   uint32_t count = t.info.FifoEnable ? std::max<uint32_t>(t.info.FifoDepth, 1) : 1;
   if (!service.event_room()) return false;
@@ -44,25 +37,25 @@ bool drain_ad(Service &service, uint8_t number, BoardState &board) {
     std::array<uint16_t, 512> discard;
     for (uint32_t left = count; left > 0;) {
       uint32_t run = std::min<uint32_t>(left, discard.size());
-      PortReadWords(base + kData, discard.data(), static_cast<uint16_t>(run));
+      PortReadWords(base + kAdData, discard.data(), static_cast<uint16_t>(run));
       left -= run;
     }
-    return service.post_event(number, kAdType, kEventData, 0);
+    return service.post_event(number, kAdIndex, kEventData, 0);
   }
   if (!t.queue) return false;
   uint8_t *chunk = producer_element(t.queue, chunk_bytes(t.queue));
   if (!chunk) return false;
   count = std::min(count, t.queue->Capacity);
-  PortReadWords(base + kData, chunk_samples(chunk), static_cast<uint16_t>(count));
+  PortReadWords(base + kAdData, chunk_samples(chunk), static_cast<uint16_t>(count));
   set_chunk_count(chunk, count);
   producer_publish(t.queue);
-  return service.post_event(number, kAdType, kEventData, count);
+  return service.post_event(number, kAdIndex, kEventData, count);
 }
 
 // One scan group of codes per counter 0 interrupt, every channel but the last held so
 // that all outputs change together; in Cycle mode the chunk is played again.
 void feed_da(Service &service, uint8_t number, BoardState &board) {
-  TypeState &t = board.types[kDaType];
+  TypeState &t = board.types[kDaIndex];
   if (!t.enabled || t.info.TransferKind != kTransferOutput || !t.queue) return;
   uint8_t *chunk = consumer_element(t.queue, chunk_bytes(t.queue));
   if (!chunk || t.info.HighChannel < t.info.LowChannel) return;
@@ -74,15 +67,18 @@ void feed_da(Service &service, uint8_t number, BoardState &board) {
   uint32_t base = board.info.IoBase;
   for (uint32_t i = 0; i < group; ++i) {
     uint32_t channel = (t.info.LowChannel + i) & 3;
-    uint8_t hold = i + 1 < group ? kDacHold : 0;
-    PortWrite8(base + kDacLow, static_cast<uint8_t>(codes[i]));
-    PortWrite8(base + kDacCtrl, static_cast<uint8_t>(channel << 6 | hold | (codes[i] >> 8 & 0x0F)));
+    uint8_t hold = i + 1 < group ? kDaHold : 0;
+    PortWrite8(base + kDaLow, static_cast<uint8_t>(codes[i]));
+    PortWrite8(base + kDaControl, static_cast<uint8_t>(channel << kDaChannelShift | hold |
+                                                       (codes[i] >> 8 & kDaDataHigh)));
   }
   t.fed += group;
-  service.post_event(number, kDaType, kEventData, group);
+  service.post_event(number, kDaIndex, kEventData, group);
 }
 
-// The status register is at the ServiceCode of the board's lowest enabled type.
+// Every operation of the family carries the status register's offset as its ServiceCode;
+// the requests are read there and acknowledged (which also selects page 0, as the board's
+// own enable hook does).
 uint32_t status_port(const BoardState &board) {
   for (const TypeState &t : board.types)
     if (t.enabled) return board.info.IoBase + t.info.ServiceCode;
@@ -91,24 +87,26 @@ uint32_t status_port(const BoardState &board) {
 
 } // namespace
 
-bool fifo_family_routine(Service &service, uint8_t number) {
+bool service_routine(Service &service, uint8_t number) {
   BoardState *board = service.board(number);
   if (!board || !board->enabled) return false;
   uint32_t port = status_port(*board);
   uint8_t pending = PortRead8(port);
   bool claimed = false;
-  if ((pending & kAdPending) && board->types[kAdType].enabled)
+  if ((pending & kAdRequest) && board->types[kAdIndex].enabled)
     claimed = drain_ad(service, number, *board);
-  if (!(pending & (kCounter0Pending | kExternalPending))) return claimed;
+  if (!(pending & (kCounter0Request | kExternalRequest))) return claimed;
   // Acknowledged first: an edge while the routine runs makes a new request.
   PortWrite8(port, kAcknowledge);
-  if (pending & kCounter0Pending) {
+  if (pending & kCounter0Request) {
     feed_da(service, number, *board);
-    if (board->types[kTimerType].enabled) service.post_event(number, kTimerType, kEventData, 0);
+    if (board->types[kTimerIndex].enabled) service.post_event(number, kTimerIndex, kEventData, 0);
   }
-  if ((pending & kExternalPending) && board->types[kExternalType].enabled)
-    service.post_event(number, kExternalType, kEventData, 0);
+  if ((pending & kExternalRequest) && board->types[kExternalIndex].enabled)
+    service.post_event(number, kExternalIndex, kEventData, 0);
   return true;
 }
 
-} // namespace brd::service
+static_assert(std::is_same_v<decltype(&service_routine), Routine>);
+
+} // namespace brd::fifo

@@ -1,0 +1,18 @@
+// fifo_service.h - the interrupt service routine of the 32-channel FIFO A/D family.
+#pragma once
+
+#include <cstdint>
+
+namespace brd::service {
+class Service;
+}
+
+namespace brd::fifo {
+
+/// Services one interrupt of a KORMAN, KORMANE, KORMANI, ARGOLA (family 12) or RUFEL
+/// (family 32), by the board's status register: A/D FIFO blocks into the data queue,
+/// D/A codes on counter 0's interrupts, and the user interrupts. Matches
+/// service::Routine; true when the interrupt was the board's and was cleared.
+bool service_routine(service::Service &service, uint8_t board);
+
+} // namespace brd::fifo
