@@ -6,6 +6,7 @@
 #include "frame/board_types.h"
 #include "core/errors.h"
 #include "core/registry.h"
+#include "hw/board_lock.h"
 #include "hw/int_engine.h"
 
 namespace brd {
@@ -15,6 +16,19 @@ const Command *find_command(std::span<const Command> commands, uint16_t code) {
   auto it = std::lower_bound(commands.begin(), commands.end(), code,
                              [](const Command &c, uint16_t value) { return c.code < value; });
   return it != commands.end() && it->code == code ? &*it : nullptr;
+}
+
+// The free command runs without the dispatcher's lock, but its release stops
+// operations (their hooks), releases the registration and the context: it takes the
+// board lock itself, quietly, so that it never runs beside a command or the event
+// thread on the same board, and the context it releases outlives every pin.
+BRDERROR release_locked(const BoardModule &module, uint16_t handle) {
+  BoardInfo *board = board_info(handle);
+  if (!board) return module.release(handle);
+  BoardLock lock(board, BoardLock::Failure::Quiet);
+  // Another free (or a board-removed event) released it while this one waited.
+  if (lock.lost()) return set_error(14, "INVALID BOARD TYPE SPECIFIED");
+  return module.release(handle);
 }
 
 } // namespace
@@ -36,7 +50,7 @@ BRDERROR no_int_hook(BoardInfo *, uint32_t) {
 
 BRDERROR route(const BoardModule &module, uint16_t handle, uint16_t code, void *record) {
   if (code == BRDCMD_INITBOARD) return init_board(module, static_cast<BRDINITPARAMS *>(record));
-  if (code == BRDCMD_FREEBOARD && module.release) return module.release(handle);
+  if (code == BRDCMD_FREEBOARD && module.release) return release_locked(module, handle);
   BoardInfo *board = board_info(handle);
   if (!board) return set_error(14, "INVALID BOARD TYPE SPECIFIED");
   const Command *command = find_command(module.commands, code);

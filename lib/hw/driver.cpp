@@ -2,6 +2,7 @@
 // and event thread; and the registration of ISA and PCI boards with them.
 #include "driver.h"
 
+#include "board_lock.h"
 #include "driver_context.h"
 #include "event_thread.h"
 #include "int_engine.h"
@@ -128,14 +129,14 @@ bool isa_resources(const BoardInfo *board, CardResources *card) {
 }
 
 DriverContext *new_context(BoardInfo *board) {
-  board->DriverContext = new (std::nothrow) DriverContext{};
-  return board->DriverContext;
+  auto *context = new (std::nothrow) DriverContext{};
+  AttachContext(board, context);
+  return context;
 }
 
+// The context goes with its lock once no thread pins it any more.
 void free_context(BoardInfo *board) {
-  delete board->DriverContext->Lock;
-  delete board->DriverContext;
-  board->DriverContext = nullptr;
+  RetireContext(board);
 }
 
 bool create_lock(DriverContext *context) {

@@ -1,5 +1,5 @@
 // driver_context.h - the per-board block of the driver layer, made by registration
-// and freed by release; it holds the board lock.
+// and released by release; it holds the board lock.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +22,12 @@ struct DriverContext {
   uint32_t IntHandle = 0; // 0 when the board registered no interrupt
   IntEnableState IntEnable{};
   uint8_t IntInfo[88]{}; // BRDPLUG_INT_INFO of the last IntStart
+
+  // Lifetime (board_lock.h): threads that reach the context through the board record
+  // pin it; a released context and its lock are deleted when the last pin goes.
+  // Both fields belong to the pin lock.
+  uint32_t Pins = 0;
+  bool Retired = false; // released: no board record points here any more
 };
 
 } // namespace brd
