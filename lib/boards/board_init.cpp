@@ -87,8 +87,7 @@ BRDERROR init_board(const BoardModule &module, const BoardResources &resources,
   params->Handle = slot;
   BoardInfo *board = board_info(slot);
   if (!board) return set_error(14, "INVALID BOARD TYPE SPECIFIED");
-  clear_slot(board);
-  board->Reserved = 1; // until the init command returns (the dispatcher clears it)
+  clear_reserved_slot(board); // reserved until the init command returns
   std::memcpy(&board->Config, params, sizeof board->Config);
   share_int_level(module.irq, board->Config);
 
@@ -106,7 +105,7 @@ BRDERROR init_board(const BoardModule &module, const BoardResources &resources,
   reset_interrupt_state(board);
   install_hooks(board, module.hooks);
   if (module.defaults) module.defaults(board);
-  board->InUse = 1;
+  mark_in_use(board);
   return 0;
 }
 

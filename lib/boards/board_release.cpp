@@ -43,8 +43,7 @@ BRDERROR release(uint16_t handle, bool stop_operations) {
   // A registration that could not be released keeps the board in its slot, so the
   // caller hears of it and can free the board again.
   if (BRDERROR error = BoardRelease(board)) return error;
-  board->InUse = 0;
-  board->Reserved = 0;
+  release_slot(board);
   return 0;
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/errors.h"
 #include "core/registry.h"
+#include "hw/board_lock.h"
 #include "hw/int_engine.h"
 
 #include <algorithm>
@@ -21,6 +22,19 @@ const Command *find_command(std::span<const Command> commands, uint16_t code) {
   auto it = std::lower_bound(commands.begin(), commands.end(), code,
                              [](const Command &c, uint16_t value) { return c.code < value; });
   return it != commands.end() && it->code == code ? &*it : nullptr;
+}
+
+// The free command runs without the dispatcher's lock, but its release stops
+// operations (their hooks), releases the registration and the context: it takes the
+// board lock itself, quietly, so that it never runs beside a command or the event
+// thread on the same board, and the context it releases outlives every pin.
+BRDERROR release_locked(const BoardModule &module, uint16_t handle) {
+  BoardInfo *board = board_info(handle);
+  if (!board) return module.release(handle);
+  BoardLock lock(board, BoardLock::Failure::Quiet);
+  // Another free (or a board-removed event) released it while this one waited.
+  if (lock.lost()) return set_error(14, "INVALID BOARD TYPE SPECIFIED");
+  return module.release(handle);
 }
 
 } // namespace
@@ -61,7 +75,7 @@ BRDERROR route(const BoardDescriptor &descriptor, uint16_t handle, uint16_t code
   if (!command) return set_error(4, kNotSupported);
   if (command->op == init_command)
     return init_board(*descriptor.module, descriptor.io, static_cast<BRDINITPARAMS *>(record));
-  if (command->op == free_command) return descriptor.module->release(handle);
+  if (command->op == free_command) return release_locked(*descriptor.module, handle);
   if (code == BRDCMD_INITBOARD || code == BRDCMD_PCIINITBOARD) return command->op(nullptr, record);
   BoardInfo *board = board_info(handle);
   if (!board) return set_error(14, "INVALID BOARD TYPE SPECIFIED");

@@ -25,8 +25,7 @@ BRDERROR raw_release(uint16_t handle) {
   // A registration that cannot be undone keeps the board, so that its context and
   // lock are not lost with the slot.
   if (BRDERROR rc = BoardRelease(board)) return rc;
-  board->InUse = 0;
-  board->Reserved = 0;
+  release_slot(board);
   return 0;
 }
 

@@ -1,6 +1,7 @@
 // shared_field.h - access to the board-record fields that the event thread and the
-// application threads both use without a lock (operation state, counts, callback).
-// Each access is a single relaxed atomic one, as the record's plain layout allows.
+// application threads both use where no common lock orders them (the direct-API
+// boards take no board lock): operation state, counts, callback. Each access is a
+// single relaxed atomic one, as the record's plain layout allows.
 #pragma once
 
 #include <atomic>

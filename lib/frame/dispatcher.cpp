@@ -8,7 +8,7 @@
 #include "lifecycle.h"
 #include "routers.h"
 
-#include "hw/ports.h"
+#include "hw/board_lock.h"
 
 namespace brd {
 namespace {
@@ -28,7 +28,7 @@ BRDERROR dispatch_init(uint16_t handle, uint16_t code, BRDINITPARAMS *block) {
   BRDERROR rc = route(block->BoardType, handle, code, block);
   BoardInfo *board = board_info(block->Handle);
   if (board) {
-    board->Reserved = 0;
+    end_reservation(board);
     return rc;
   }
   return rc ? rc : set_error(14, kInvalidBoard);
@@ -51,15 +51,16 @@ BRDERROR Dispatch(uint16_t handle, uint16_t code, void *record) {
   }
 
   BoardInfo *board = board_info(handle);
-  if (!board || !board->InUse) return set_error(14, kInvalidBoard);
-  uint8_t type = board->Config.BoardType;
-  if (code == BRDCMD_FREEBOARD) return route(type, handle, code, record);
+  if (!board || !slot_in_use(board)) return set_error(14, kInvalidBoard);
+  if (code == BRDCMD_FREEBOARD) return route(board->Config.BoardType, handle, code, record);
 
-  // A failed lock or unlock is recorded by the lock itself and does not stop the command.
-  LockBoard(handle);
-  BRDERROR rc = route(type, handle, code, record);
-  UnlockBoard(handle);
-  return rc;
+  // A failed lock or unlock is recorded by the lock itself and does not stop the
+  // command. The lock pins the board's context, so a free on another thread cannot
+  // delete it between this lookup and the lock.
+  BoardLock lock(board, BoardLock::Failure::Record);
+  // Freed while this command waited for the lock: as if it had been freed before.
+  if (lock.lost()) return set_error(14, kInvalidBoard);
+  return route(board->Config.BoardType, handle, code, record);
 }
 
 } // namespace brd

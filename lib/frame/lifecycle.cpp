@@ -42,9 +42,8 @@ BRDERROR LibraryClose() {
   for (uint16_t handle = 0; handle < kMaxBoards; ++handle) {
     BoardInfo *board = board_info(handle);
     // A board whose release fails is forgotten all the same.
-    if (board->InUse) Dispatch(handle, BRDCMD_FREEBOARD, nullptr);
-    board->InUse = 0;
-    board->Reserved = 0;
+    if (slot_in_use(board)) Dispatch(handle, BRDCMD_FREEBOARD, nullptr);
+    release_slot(board);
   }
   DriverShutdown(); // stops the threads that read the platform
   release_selected_platform();

@@ -2,6 +2,7 @@
 // and event thread; and the registration of ISA and PCI boards with them.
 #include "driver.h"
 
+#include "board_lock.h"
 #include "board_state.h"
 #include "driver_context.h"
 #include "event_thread.h"
@@ -21,6 +22,14 @@
 #include <span>
 
 namespace brd {
+
+// The last pin's holder deletes the context; the driver's state goes with it.
+DriverContext::~DriverContext() {
+  if (!State) return;
+  StateType->destroy(State);
+  ::operator delete (State, std::align_val_t{StateType->align});
+}
+
 namespace {
 
 constexpr uint32_t kMinDriverVersion = 505;
@@ -60,23 +69,15 @@ bool isa_resources(const BoardInfo *board, const BoardResources &resources, Card
   return true;
 }
 
-void free_state(DriverContext *context) {
-  if (!context->State) return;
-  context->StateType->destroy(context->State);
-  ::operator delete (context->State, std::align_val_t{context->StateType->align});
-  context->State = nullptr;
-}
-
 DriverContext *new_context(BoardInfo *board, const BoardResources &resources) {
   auto *context = new (std::nothrow) DriverContext{};
-  board->DriverContext = context;
+  AttachContext(board, context);
   if (!context) return nullptr;
   context->Resources = resources;
   if (const BoardStateType *type = resources.state) {
     context->State = ::operator new (type->size, std::align_val_t{type->align}, std::nothrow);
     if (!context->State) {
-      delete context;
-      board->DriverContext = nullptr;
+      RetireContext(board);
       return nullptr;
     }
     type->construct(context->State);
@@ -85,11 +86,9 @@ DriverContext *new_context(BoardInfo *board, const BoardResources &resources) {
   return context;
 }
 
+// The context goes with its lock once no thread pins it any more.
 void free_context(BoardInfo *board) {
-  free_state(board->DriverContext);
-  delete board->DriverContext->Lock;
-  delete board->DriverContext;
-  board->DriverContext = nullptr;
+  RetireContext(board);
 }
 
 bool create_lock(DriverContext *context) {

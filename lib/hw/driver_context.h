@@ -1,5 +1,5 @@
 // driver_context.h - the per-board block of the driver layer, made by registration
-// and freed by release; it holds the board lock.
+// and released by release; it holds the board lock.
 #pragma once
 
 #include "board_resources.h"
@@ -19,6 +19,7 @@ struct IntEnableState {
 };
 
 struct DriverContext {
+  ~DriverContext();                     // frees State
   std::recursive_mutex *Lock = nullptr; // the board lock, counted ownership
   uint32_t CardHandle = 0;
   uint32_t IntHandle = 0; // 0 when the board registered no interrupt
@@ -27,6 +28,12 @@ struct DriverContext {
   BoardResources Resources{};                // what the board was registered with
   const BoardStateType *StateType = nullptr; // the kind of State, chosen by the descriptor
   void *State = nullptr;                     // the board driver's private state
+
+  // Lifetime (board_lock.h): threads that reach the context through the board record
+  // pin it; a released context and its lock are deleted when the last pin goes.
+  // Both fields belong to the pin lock.
+  uint32_t Pins = 0;
+  bool Retired = false; // released: no board record points here any more
 };
 
 } // namespace brd

@@ -1,6 +1,8 @@
 // event_handler.cpp - the event thread's handler: one event of the shared event queue
 // per call; input copied into the caller's buffer, output refilled from it, samples
-// counted, the user callback called and a non-continuous operation finished.
+// counted, the user callback called and a non-continuous operation finished. It runs
+// under the board's lock, which it lets go around the user callback.
+#include "board_lock.h"
 #include "driver.h"
 #include "int_engine.h"
 #include "int_transfer.h"
@@ -11,6 +13,7 @@
 #include "core/shared_field.h"
 
 #include <algorithm>
+
 namespace brd {
 namespace {
 
@@ -45,17 +48,18 @@ void move_data(IntOperation &op, uint32_t mask, uint32_t kind, uint32_t count) {
 }
 
 // At most one notification per event, every DumpThreshold samples (or once per
-// buffer when it is 0).
-void count_samples(BoardInfo *board, IntOperation &op, uint32_t index, uint32_t count) {
+// buffer when it is 0). True when this event makes one; `complete` then tells whether
+// the buffer is complete.
+bool count_samples(IntOperation &op, uint32_t count, bool *complete) {
   uint32_t n = op.NumConversions;
   uint32_t t = op.DumpThreshold;
   op.PendingSamples += count;
-  if ((t == 0 || op.PendingSamples < t) && op.Transfers + op.PendingSamples < n) return;
+  if ((t == 0 || op.PendingSamples < t) && op.Transfers + op.PendingSamples < n) return false;
 
   op.PendingSamples -= t ? t : n;
   // The counts are read by brdGetStatus on other threads while this one writes them.
   uint32_t transfers = op.Transfers + t;
-  bool complete = t == 0 || transfers >= n;
+  *complete = t == 0 || transfers >= n;
   // In Cycle mode the input copy has already wrapped WritePos around the buffer.
   if (op.Cycle && transfers >= n) transfers -= n;
   store_shared(op.Transfers, transfers);
@@ -64,12 +68,27 @@ void count_samples(BoardInfo *board, IntOperation &op, uint32_t index, uint32_t 
   else
     store_shared(op.TotalTransfers, op.TotalTransfers + (transfers - op.LastTransfers + n));
   store_shared(op.LastTransfers, transfers);
-  UserCallback callback = load_shared(op.UserFunc);
-  if (load_shared(op.UserMode) != 0 && callback) callback(nullptr);
+  return true;
+}
+
+// After a notification (and its callback), a non-continuous operation of the types
+// that end by themselves is finished: the board's source is disarmed.
+void finish_if_complete(BoardInfo *board, IntOperation &op, uint32_t index, bool complete) {
   bool ends_itself = index == 0 || index == 1 || index == 5 || index == 7;
   if (op.Cycle || !complete || !ends_itself) return;
   if (board->IntDisableHook) board->IntDisableHook(board, 1u << index);
   store_shared(op.Finished, uint8_t{1});
+}
+
+// The user callback runs without the board lock, so that it may call any export on
+// any board (and so take board locks) without deadlock; the context stays pinned.
+// False when the board was released meanwhile (the callback may free it itself):
+// nothing of its record may be touched any more.
+bool call_unlocked(BoardLock &lock, UserCallback callback) {
+  lock.unlock();
+  callback(nullptr);
+  lock.relock();
+  return !lock.lost();
 }
 
 } // namespace
@@ -80,6 +99,14 @@ void EventHandler(void *event_queue) {
   if (!queue || !take_event(queue, &event)) return;
   if (event.Board >= kMaxBoards) return;
   BoardInfo *board = board_info(static_cast<uint16_t>(event.Board));
+  // An event for a slot without a board (freed, or still being initialised) is
+  // dropped before anything else of its record is read.
+  if (!slot_in_use(board)) return;
+  // All but the user callback runs under the board lock: a hook never runs beside a
+  // command on the same board, and a free waits until this event is done with the
+  // caller's buffer. No command waits for this thread, so waiting here is safe.
+  BoardLock lock(board, BoardLock::Failure::Quiet);
+  if (lock.lost()) return;
 
   uint32_t count = 0;
   switch (event.Kind) {
@@ -93,9 +120,10 @@ void EventHandler(void *event_queue) {
     count = 0;
     break;
   case kEventBoardRemoved:
+    // Released under the lock, so a command in progress on the board ends first;
+    // the context and its lock are deleted once no thread pins them.
     (void)BoardRelease(board);
-    store_shared(board->InUse, uint8_t{0});
-    store_shared(board->Reserved, uint8_t{0});
+    release_slot(board);
     return;
   case kEventSourcesOff:
     call_hooks(board, board->IntDisableHook);
@@ -111,11 +139,15 @@ void EventHandler(void *event_queue) {
   IntOperation &op = board->IntOperation[event.TypeIndex];
   uint32_t mask = 1u << event.TypeIndex;
   if (load_shared(op.UserMode) == 2) {
-    if (UserCallback callback = load_shared(op.UserFunc)) callback(nullptr);
+    if (UserCallback callback = load_shared(op.UserFunc)) call_unlocked(lock, callback);
     return;
   }
   move_data(op, mask, event.Kind, count);
-  count_samples(board, op, event.TypeIndex, count);
+  bool complete = false;
+  if (!count_samples(op, count, &complete)) return;
+  UserCallback callback = load_shared(op.UserFunc);
+  if (load_shared(op.UserMode) != 0 && callback && !call_unlocked(lock, callback)) return;
+  finish_if_complete(board, op, event.TypeIndex, complete);
 }
 
 } // namespace brd

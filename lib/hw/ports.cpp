@@ -49,7 +49,7 @@ BRDERROR register_port(uint32_t handle, uint16_t offset, uint32_t *port) {
     return 0;
   }
   BoardInfo *board = board_info(static_cast<uint16_t>(handle));
-  if (!board || !board->InUse) return set_error(14, kInvalidBoard);
+  if (!board || !slot_in_use(board)) return set_error(14, kInvalidBoard);
   *port = uint32_t{board->Config.BaseAddress} + offset;
   return 0;
 }

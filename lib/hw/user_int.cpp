@@ -132,7 +132,8 @@ BRDERROR set_user_function(BoardInfo *board, const BRDUSERINTFUNC *f, const SetF
   // A type outside the twelve has no record to write.
   IntOperation *op = operation_of(board, written);
   if (!op) return set_error(5, kInvalidType);
-  // The event thread reads these at every event, without a lock.
+  // The event thread reads these at every event; direct-API boards write them
+  // without the board lock.
   store_shared(op->UserFunc, f->Func);
   store_shared(op->UserMode, f->Mode);
   return 0;

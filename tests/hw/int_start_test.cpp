@@ -35,6 +35,7 @@ protected:
     board->Pci.DeviceId = 0x0C60;
     board->Pci.SlotSelector = 2;
     EXPECT_EQ(brdtest::pci_register(board), 0) << brd::last_error_text();
+    board->InUse = 1; // as its initialisation leaves it: events reach only boards in use
     board->IntActive = 1;
     return board;
   }
