@@ -9,8 +9,9 @@
 #include "core/registry.h"
 #include "core/shared_field.h"
 
-#include <mutex>
+#include <atomic>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 namespace brd {
@@ -18,30 +19,41 @@ namespace {
 
 constexpr const char *kMutexFailed = "MUTEX CREATION OR LOCKING OPERATION FAILED";
 
-// Guards every context's Pins and Retired and the switching of a record's context
-// pointer. A leaf lock: nothing is taken while it is held.
-std::mutex g_pins;
+// A pin is taken without a lock: a reader announces itself in its slot's window, reads
+// the context pointer and counts its pin; a release clears the pointer, then waits for
+// the window to empty (a few instructions, never blocked on anything), so every reader
+// that saw the old pointer has counted its pin before the release looks at the count.
+// The change that leaves the context retired with no pin, the release's mark or the
+// last unpin, deletes it.
+std::atomic<uint32_t> g_window[kMaxBoards + 1];
 
-DriverContext *pin(BoardInfo *board) {
-  std::lock_guard lock(g_pins);
-  DriverContext *context = load_shared(board->DriverContext);
-  if (context) ++context->Pins;
-  return context;
+std::atomic<uint32_t> &window_of(const BoardInfo *board) {
+  uint16_t slot = handle_of(board);
+  return g_window[slot < kMaxBoards ? slot : kMaxBoards];
 }
+
+std::atomic<DriverContext *> &pointer_of(BoardInfo *board) {
+  return *reinterpret_cast<std::atomic<DriverContext *> *>(&board->DriverContext);
+}
+static_assert(sizeof(std::atomic<DriverContext *>) == sizeof(DriverContext *));
 
 void destroy(DriverContext *context) {
   delete context->Lock;
   delete context;
 }
 
+DriverContext *pin(BoardInfo *board) {
+  std::atomic<uint32_t> &window = window_of(board);
+  window.fetch_add(1);
+  DriverContext *context = pointer_of(board).load();
+  if (context) context->Pins.fetch_add(1);
+  window.fetch_sub(1);
+  return context;
+}
+
 void unpin(DriverContext *context) {
   if (!context) return;
-  bool last;
-  {
-    std::lock_guard lock(g_pins);
-    last = --context->Pins == 0 && context->Retired;
-  }
-  if (last) destroy(context);
+  if (context->Pins.fetch_sub(1) == (DriverContext::kRetired | 1)) destroy(context);
 }
 
 // True when the lock was taken; a failure is recorded only when asked.
@@ -79,22 +91,16 @@ thread_local std::vector<Held> t_held;
 } // namespace
 
 void AttachContext(BoardInfo *board, DriverContext *context) {
-  std::lock_guard lock(g_pins);
-  store_shared(board->DriverContext, context);
+  pointer_of(board).store(context);
 }
 
 void RetireContext(BoardInfo *board) {
-  DriverContext *context;
-  bool now;
-  {
-    std::lock_guard lock(g_pins);
-    context = load_shared(board->DriverContext);
-    if (!context) return;
-    store_shared(board->DriverContext, static_cast<DriverContext *>(nullptr));
-    context->Retired = true;
-    now = context->Pins == 0;
-  }
-  if (now) destroy(context);
+  DriverContext *context = pointer_of(board).exchange(nullptr);
+  if (!context) return;
+  std::atomic<uint32_t> &window = window_of(board);
+  while (window.load() != 0)
+    std::this_thread::yield();
+  if (context->Pins.fetch_or(DriverContext::kRetired) == 0) destroy(context);
 }
 
 BoardLock::BoardLock(BoardInfo *board, Failure failure)

@@ -4,6 +4,7 @@
 
 #include "board_resources.h"
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
@@ -29,11 +30,12 @@ struct DriverContext {
   const BoardStateType *StateType = nullptr; // the kind of State, chosen by the descriptor
   void *State = nullptr;                     // the board driver's private state
 
-  // Lifetime (board_lock.h): threads that reach the context through the board record
+  // Lifetime (board_lock.cpp): threads that reach the context through the board record
   // pin it; a released context and its lock are deleted when the last pin goes.
-  // Both fields belong to the pin lock.
-  uint32_t Pins = 0;
-  bool Retired = false; // released: no board record points here any more
+  // The pin count, and kRetired once no board record points here any more: one word,
+  // so that exactly one change finds it retired with no pin left.
+  static constexpr uint32_t kRetired = 0x80000000u;
+  std::atomic<uint32_t> Pins{0};
 };
 
 } // namespace brd
