@@ -116,6 +116,23 @@ TEST(RegisterFile, ScriptsThenHandlerThenStoredValue) {
   EXPECT_EQ(regs.writes()[0].port, 0x100u);
 }
 
+TEST(RegisterFile, LogStopsAtItsCapAndCountsWhatItLeftOut) {
+  sim::RegisterFile regs(0x100);
+  for (uint32_t i = 0; i < sim::RegisterFile::kLogLimit + 2; ++i)
+    regs.write(0, Width::W32, i);
+  std::vector<sim::RegisterFile::Access> log = regs.log();
+  ASSERT_EQ(log.size(), sim::RegisterFile::kLogLimit);
+  EXPECT_EQ(log.front().value, 0u);
+  EXPECT_EQ(log.back().value, sim::RegisterFile::kLogLimit - 1);
+  EXPECT_EQ(regs.log_dropped(), 2u);
+  EXPECT_EQ(regs.value(0), sim::RegisterFile::kLogLimit + 1); // every write took effect
+  regs.clear_log();
+  EXPECT_EQ(regs.log_dropped(), 0u);
+  regs.keep_log(false);
+  regs.read(0, Width::W8);
+  EXPECT_TRUE(regs.log().empty());
+}
+
 TEST(Clock, VirtualTimeMovesOnlyByAccessesAndSleeps) {
   sim::Machine m(sim::Clock::Mode::Virtual);
   EXPECT_EQ(m.clock().now_ns(), 0u);
