@@ -1,6 +1,6 @@
 // sim_environment_api_test.cpp - what the environment tells brdInit about the simulated
 // machine, seen as a program sees it: machine files whose boards share ports and
-// paths that are no file are refused.
+// paths that are no file are refused, and BRDLIB_SIM_CLOCK picks the clock.
 #include "brdlib.h"
 #include "support/machine_file.h"
 
@@ -17,6 +17,7 @@ protected:
   void TearDown() override {
     brdFree();
     unsetenv("BRDLIB_SIM_MACHINE");
+    unsetenv("BRDLIB_SIM_CLOCK");
     if (!path_.empty()) std::remove(path_.c_str());
   }
   // brdInit's result, with what it wrote on standard error.
@@ -44,6 +45,30 @@ TEST_F(SimEnvironmentApi, MachineFilesThatCannotBeUsedFailTheOpen) {
   BRDLASTERROR last;
   ASSERT_EQ(brdGetLastError(&last), 0);
   EXPECT_STREQ(last.Text, "BRDLIB driver is not installed");
+}
+
+TEST_F(SimEnvironmentApi, UnknownClockFailsTheOpen) {
+  setenv("BRDLIB_PLATFORM", "sim", 1);
+  setenv("BRDLIB_SIM_CLOCK", "fast", 1);
+  std::string errors;
+  EXPECT_EQ(open(&errors), 17);
+  EXPECT_EQ(errors, "brdlib: BRDLIB_SIM_CLOCK=fast is neither virtual nor real\n");
+}
+
+// A bit that never comes (nothing answers at 0x300: every bit reads 1) ends in the
+// 3000 ms time-out; on virtual time that time is the machine's, not the test's.
+TEST_F(SimEnvironmentApi, VirtualClockRunsATimeOutOnSimulatedTime) {
+  setenv("BRDLIB_PLATFORM", "sim", 1);
+  setenv("BRDLIB_SIM_CLOCK", "virtual", 1);
+  ASSERT_EQ(brdInit(0x0700), 0);
+  uint32_t before = 0, after = 0;
+  ASSERT_EQ(brdGetTime(&before), 0);
+  EXPECT_EQ(BRDWaitForBit(0x300, 7, 0, 3000), 20);
+  BRDLASTERROR last;
+  ASSERT_EQ(brdGetLastError(&last), 0);
+  EXPECT_STREQ(last.Text, "OPERATION TIMED OUT");
+  ASSERT_EQ(brdGetTime(&after), 0);
+  EXPECT_GT(after - before, 3000u);
 }
 
 } // namespace

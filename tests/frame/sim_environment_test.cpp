@@ -1,5 +1,6 @@
 // sim_environment_test.cpp - the simulated platform a library open makes from the
-// environment: no record of its traffic grows however many boards come and go.
+// environment: its clock as BRDLIB_SIM_CLOCK names it, and no record of its traffic
+// growing however many boards come and go.
 #include "brdlib.h"
 #include "hw/platform/sim_platform.h"
 #include "sim/devices/fifo_board.h"
@@ -26,6 +27,7 @@ protected:
   void TearDown() override {
     brdFree();
     unsetenv("BRDLIB_SIM_MACHINE");
+    unsetenv("BRDLIB_SIM_CLOCK");
     std::remove(path_.c_str());
   }
   // The platform brdInit made (the environment names the simulated one).
@@ -35,6 +37,26 @@ protected:
 
   std::string path_;
 };
+
+TEST_F(SimEnvironment, ClockIsTheOneNamedAndRealByDefault) {
+  struct Case {
+    const char *value; // null: unset
+    sim::Clock::Mode mode;
+  };
+  const Case cases[] = {{nullptr, sim::Clock::Mode::Real},
+                        {"", sim::Clock::Mode::Real},
+                        {"real", sim::Clock::Mode::Real},
+                        {"virtual", sim::Clock::Mode::Virtual}};
+  for (const Case &c : cases) {
+    if (c.value)
+      setenv("BRDLIB_SIM_CLOCK", c.value, 1);
+    else
+      unsetenv("BRDLIB_SIM_CLOCK");
+    ASSERT_EQ(brdInit(0x0700), 0) << (c.value ? c.value : "unset");
+    EXPECT_EQ(sim().machine().clock().mode(), c.mode) << (c.value ? c.value : "unset");
+    brdFree();
+  }
+}
 
 // Round after round of initialise, start an acquisition, free: neither the board's
 // access log nor the platform's messages take anything, until a test asks for them.
