@@ -35,10 +35,12 @@ struct Setup {
     s.CurrentChannel = 3;
     brdADSetSettings(handle, &s);
   }
-  // Port accesses of one call, from the model's own log.
+  // Port accesses of one call, from the model's own log (kept for that call only).
   template <typename Call> double accesses_of(Call call) {
     board->clear_log();
+    board->keep_log(true);
     call();
+    board->keep_log(false);
     return static_cast<double>(board->log().size());
   }
   sim::FifoBoard *board;

@@ -48,7 +48,6 @@ public:
         0x300, sim::FifoBoard::kLength, machine->clock(),
         sim::FifoBoardConfig{sim::FifoMember::Kormani, 96}, &machine->irq_line(5));
     model_->set_speed(400); // 10 ns per conversion: the converter is not what is measured
-    model_->keep_log(false);
     for (int c = 0; c < kChannels; ++c)
       model_->set_input(c, sim::Signal::constant(0.01 * c));
     brd::install_platform(std::make_unique<brd::SimPlatform>(std::move(machine)));

@@ -1,17 +1,43 @@
 // io_space.cpp - port decoding for the simulated machine.
 #include "io_space.h"
 
+#include <algorithm>
+
 namespace sim {
 
-IoSpace::IoSpace(Clock &clock) : clock_(clock), slots_(kPortCount) {}
+IoSpace::IoSpace(Clock &clock) : clock_(clock) {}
 
 void IoSpace::attach(Device &device, uint32_t base, uint32_t length) {
-  for (uint32_t p = base; p < base + length && p < kPortCount; ++p) slots_[p] = {&device, base};
+  uint32_t end = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{base} + length, kPortCount));
+  if (base >= end) return;
+  // The newcomer takes its ports: what an earlier range keeps is its parts outside.
+  std::vector<Range> kept;
+  kept.reserve(ranges_.size() + 2);
+  for (const Range &r : ranges_) {
+    if (r.end <= base || r.first >= end) {
+      kept.push_back(r);
+      continue;
+    }
+    if (r.first < base) kept.push_back({r.first, base, r.device, r.base});
+    if (r.end > end) kept.push_back({end, r.end, r.device, r.base});
+  }
+  kept.push_back({base, end, &device, base});
+  std::sort(kept.begin(), kept.end(),
+            [](const Range &a, const Range &b) { return a.first < b.first; });
+  ranges_ = std::move(kept);
 }
 
 void IoSpace::detach(Device &device) {
-  for (auto &slot : slots_)
-    if (slot.device == &device) slot = {};
+  std::erase_if(ranges_, [&](const Range &r) { return r.device == &device; });
+}
+
+const IoSpace::Range *IoSpace::find(uint32_t port) const {
+  // The first range starting above the port; the one before it may hold the port.
+  auto it = std::upper_bound(ranges_.begin(), ranges_.end(), port,
+                             [](uint32_t p, const Range &r) { return p < r.first; });
+  if (it == ranges_.begin()) return nullptr;
+  --it;
+  return port < it->end ? &*it : nullptr;
 }
 
 uint32_t IoSpace::floating(Width width) {
@@ -25,33 +51,27 @@ uint32_t IoSpace::floating(Width width) {
 uint32_t IoSpace::access_read(uint32_t port, Width width, bool run) {
   clock_.tick_access();
   uint32_t value = floating(width);
-  if (port < kPortCount) {
-    const Slot &slot = slots_[port];
-    if (slot.device) value = slot.device->read(port - slot.base, width);
-  }
+  if (const Range *range = find(port)) value = range->device->read(port - range->base, width);
   if (observer_) observer_({false, run, width, port, value});
   return value;
 }
 
 void IoSpace::access_write(uint32_t port, Width width, uint32_t value, bool run) {
   clock_.tick_access();
-  if (port < kPortCount) {
-    const Slot &slot = slots_[port];
-    if (slot.device) slot.device->write(port - slot.base, width, value);
-  }
+  if (const Range *range = find(port)) range->device->write(port - range->base, width, value);
   if (observer_) observer_({true, run, width, port, value});
 }
 
 void IoSpace::ins16(uint32_t port, uint16_t *buffer, uint32_t count) {
   // Traced runs are reported word by word; otherwise the device takes the run at once.
-  if (observer_ || port >= kPortCount || !slots_[port].device) {
+  const Range *range = find(port);
+  if (observer_ || !range) {
     for (uint32_t i = 0; i < count; ++i)
       buffer[i] = static_cast<uint16_t>(access_read(port, Width::W16, true));
     return;
   }
   clock_.advance_ns(uint64_t{count} * Clock::kAccessNs);
-  const Slot &slot = slots_[port];
-  slot.device->read_run(port - slot.base, buffer, count);
+  range->device->read_run(port - range->base, buffer, count);
 }
 
 void IoSpace::outs16(uint32_t port, const uint16_t *buffer, uint32_t count) {

@@ -1,6 +1,7 @@
 // io_space.h - the simulated machine's I/O port space: devices attach at a base and
 // length; a read where nothing sits gives all ones (0xFF per byte) and a write there
-// is dropped, as on an ISA bus.
+// is dropped, as on an ISA bus. Only the ranges the devices occupy are kept, so a
+// machine costs what its boards take, not a table of every port.
 #pragma once
 
 #include "clock.h"
@@ -21,11 +22,27 @@ public:
 
   explicit IoSpace(Clock &clock);
 
-  /// Places `device` at ports [base, base + length). Later attachments win where they
-  /// overlap. The space does not own the device.
+  /// Places `device` at ports [base, base + length), cut at kPortCount. Later
+  /// attachments win where they overlap: the earlier device loses those ports for good,
+  /// even once the later one is detached. The space does not own the device.
   void attach(Device &device, uint32_t base, uint32_t length);
   /// Removes every port of `device`.
   void detach(Device &device);
+
+  /// Ports [first, end) answered by `device`, whose offset 0 is port `base`.
+  struct Range {
+    uint32_t first;
+    uint32_t end;
+    Device *device;
+    uint32_t base;
+  };
+  /// The occupied ranges in port order; none overlap.
+  const std::vector<Range> &ranges() const { return ranges_; }
+  /// The device answering at `port`, or null.
+  Device *device_at(uint32_t port) const {
+    const Range *range = find(port);
+    return range ? range->device : nullptr;
+  }
 
   uint8_t in8(uint32_t port) { return static_cast<uint8_t>(access_read(port, Width::W8)); }
   uint16_t in16(uint32_t port) { return static_cast<uint16_t>(access_read(port, Width::W16)); }
@@ -54,17 +71,13 @@ public:
   Clock &clock() { return clock_; }
 
 private:
-  struct Slot {
-    Device *device = nullptr;
-    uint32_t base = 0;
-  };
-
+  const Range *find(uint32_t port) const;
   uint32_t access_read(uint32_t port, Width width, bool run = false);
   void access_write(uint32_t port, Width width, uint32_t value, bool run = false);
   static uint32_t floating(Width width);
 
   Clock &clock_;
-  std::vector<Slot> slots_;
+  std::vector<Range> ranges_; // sorted by first; attached before the machine runs
   Observer observer_;
 };
 

@@ -2,12 +2,12 @@
 // their lines through the model registry.
 #include "machine_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cinttypes>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace sim {
 namespace {
@@ -77,6 +77,58 @@ std::string parse_line(const std::vector<std::string_view> &words, const ModelRe
   return "";
 }
 
+// A board the file has placed, for naming it when a later line wants its ports.
+struct Placed {
+  const Device *device;
+  std::string model;
+  uint32_t base;
+  int line;
+};
+
+std::string hex(uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%" PRIx32, value);
+  return text;
+}
+
+// The ranges of devices that `before` does not know: those a line has just built.
+std::vector<IoSpace::Range> new_ranges(const IoSpace &io,
+                                       const std::vector<IoSpace::Range> &before) {
+  std::vector<IoSpace::Range> out;
+  for (const IoSpace::Range &r : io.ranges()) {
+    bool known = std::any_of(before.begin(), before.end(),
+                             [&](const IoSpace::Range &b) { return b.device == r.device; });
+    if (!known) out.push_back(r);
+  }
+  return out;
+}
+
+// A port span is what the model answers, so the line's devices are built first and
+// their ranges (`mine`) compared with those the machine had before the line. Returns
+// "" or the message for the line.
+std::string check_ports(const std::vector<IoSpace::Range> &mine,
+                        const std::vector<IoSpace::Range> &before,
+                        const std::vector<Placed> &placed, const ModelEntry &entry,
+                        const ModelLine &line) {
+  std::string self = entry.name + " " + hex(line.base);
+  for (const IoSpace::Range &range : mine) {
+    for (const IoSpace::Range &other : before) {
+      if (other.end <= range.first || other.first >= range.end) continue;
+      auto owner = std::find_if(placed.begin(), placed.end(),
+                                [&](const Placed &p) { return p.device == other.device; });
+      std::string ports =
+          hex(std::max(range.first, other.first)) + "-" + hex(std::min(range.end, other.end) - 1);
+      if (owner == placed.end()) return self + " overlaps a device already at ports " + ports;
+      std::string number = std::to_string(owner->line);
+      if (owner->model == entry.name && owner->base == line.base)
+        return self + " is already on line " + number;
+      return self + " overlaps " + owner->model + " " + hex(owner->base) + " of line " + number +
+             " at ports " + ports;
+    }
+  }
+  return "";
+}
+
 } // namespace
 
 std::optional<uint32_t> parse_unsigned(std::string_view text) {
@@ -124,6 +176,7 @@ const ModelEntry *ModelRegistry::find(std::string_view name) const {
 bool load_machine_text(std::string_view text, std::string_view name, Machine &machine,
                        std::FILE *errors, const ModelRegistry &registry) {
   int number = 0;
+  std::vector<Placed> placed;
   while (!text.empty()) {
     size_t eol = text.find('\n');
     std::string_view line = text.substr(0, eol);
@@ -137,27 +190,47 @@ bool load_machine_text(std::string_view text, std::string_view name, Machine &ma
     ModelLine parsed;
     const ModelEntry *entry = nullptr;
     std::string message = parse_line(words, registry, &entry, parsed);
+    std::vector<IoSpace::Range> before = machine.io().ranges();
     if (message.empty()) message = entry->make(machine, parsed);
+    std::vector<IoSpace::Range> mine;
+    if (message.empty()) {
+      mine = new_ranges(machine.io(), before);
+      message = check_ports(mine, before, placed, *entry, parsed);
+    }
     if (!message.empty()) {
       std::fprintf(errors, "brdlib: %.*s:%d: %s\n", static_cast<int>(name.size()), name.data(),
                    number, message.c_str());
       return false;
     }
+    for (const IoSpace::Range &r : mine)
+      placed.push_back({r.device, entry->name, parsed.base, number});
   }
   return true;
 }
 
 bool load_machine_file(const std::string &path, Machine &machine, std::FILE *errors,
                        const ModelRegistry &registry) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
+  // A directory opens like a file here; only the read fails (EISDIR), so every read
+  // is checked, not just the open.
+  std::string text;
+  int error = 0;
+  if (std::FILE *file = std::fopen(path.c_str(), "rb")) {
+    errno = 0;
+    char chunk[4096];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+      text.append(chunk, got);
+    if (std::ferror(file)) error = errno ? errno : EIO;
+    std::fclose(file);
+  } else {
+    error = errno;
+  }
+  if (error) {
     std::fprintf(errors, "brdlib: %s: cannot read the machine file: %s\n", path.c_str(),
-                 std::strerror(errno));
+                 std::strerror(error));
     return false;
   }
-  std::ostringstream text;
-  text << file.rdbuf();
-  return load_machine_text(text.str(), path, machine, errors, registry);
+  return load_machine_text(text, path, machine, errors, registry);
 }
 
 } // namespace sim

@@ -56,9 +56,11 @@ private:
 };
 
 /// Reads the machine file at `path` and adds its boards to `machine`. A missing file,
-/// a bad line or an unknown model is reported on `errors` as "brdlib: PATH:LINE:
-/// message" (without the line for a file that cannot be read); the result is then
-/// false and the machine must not be used.
+/// a bad line, an unknown model, or a board that would answer at a port an earlier
+/// line's board answers at (the same line twice, or ranges that overlap: a board's
+/// ports are those its model answers at) is reported on `errors` as "brdlib:
+/// PATH:LINE: message" (without the line for a file that cannot be read, a directory
+/// among them); the result is then false and the machine must not be used.
 bool load_machine_file(const std::string &path, Machine &machine, std::FILE *errors,
                        const ModelRegistry &registry = ModelRegistry::builtin());
 

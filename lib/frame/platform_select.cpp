@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace brd {
 namespace {
@@ -25,12 +26,22 @@ void refuse_driver(SimPlatform &sim) {
   sim.faults().driver_handle = 0;
 }
 
-// A machine file that cannot be used leaves an empty machine whose driver is missing,
-// so that brdInit fails as where no driver is installed.
+// BRDLIB_SIM_CLOCK: real (the default) or virtual; nullopt for anything else.
+std::optional<sim::Clock::Mode> clock_from_environment() {
+  const char *name = std::getenv("BRDLIB_SIM_CLOCK");
+  if (!is_set(name) || std::strcmp(name, "real") == 0) return sim::Clock::Mode::Real;
+  if (std::strcmp(name, "virtual") == 0) return sim::Clock::Mode::Virtual;
+  std::fprintf(stderr, "brdlib: BRDLIB_SIM_CLOCK=%s is neither virtual nor real\n", name);
+  return std::nullopt;
+}
+
+// A machine file or clock that cannot be used leaves an empty machine whose driver is
+// missing, so that brdInit fails as where no driver is installed.
 std::unique_ptr<SimPlatform> sim_from_environment() {
-  auto machine = std::make_unique<sim::Machine>(sim::Clock::Mode::Real);
+  std::optional<sim::Clock::Mode> mode = clock_from_environment();
+  auto machine = std::make_unique<sim::Machine>(mode.value_or(sim::Clock::Mode::Real));
   const char *path = std::getenv("BRDLIB_SIM_MACHINE");
-  bool usable = !is_set(path) || sim::load_machine_file(path, *machine, stderr);
+  bool usable = mode && (!is_set(path) || sim::load_machine_file(path, *machine, stderr));
   if (!usable) machine = std::make_unique<sim::Machine>(sim::Clock::Mode::Real);
   auto sim = std::make_unique<SimPlatform>(std::move(machine));
   if (!usable) refuse_driver(*sim);

@@ -6,9 +6,11 @@ namespace brd {
 
 /// Unless a platform is in use already (a test installed its own), makes the one the
 /// environment names now and puts it in use: BRDLIB_PLATFORM=native (the default) or
-/// sim, with the boards of BRDLIB_SIM_MACHINE and the port trace of BRDLIB_SIM_TRACE=1.
-/// A machine file that cannot be used, or an unknown platform name, is reported on
-/// standard error and gives a simulated machine without a driver and without boards.
+/// sim, with the boards of BRDLIB_SIM_MACHINE, the clock of BRDLIB_SIM_CLOCK (real, the
+/// default, or virtual) and the port trace of BRDLIB_SIM_TRACE=1. The machine keeps no
+/// access logs and the platform no messages. A machine file that cannot be used, an
+/// unknown clock or an unknown platform name is reported on standard error and gives a
+/// simulated machine without a driver and without boards.
 void select_platform();
 
 /// Takes the platform select_platform made out of use and destroys it; a platform it

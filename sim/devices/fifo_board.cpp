@@ -377,7 +377,7 @@ void FifoBoard::write_paged(uint32_t offset, uint8_t v, Fault &fault) {
     if (reg == 0) wave_address_ = static_cast<uint16_t>((wave_address_ & 0xFF00) | v);
     if (reg == 1) write_wave_address_high(v);
     if (reg == 2) wave_config_ = v;
-    if (reg == 3) wave_commands_.push_back(v);
+    if (reg == 3 && wave_commands_.size() < kWaveCommandLimit) wave_commands_.push_back(v);
     return;
   case kPageDac16:
     if (!enhanced_) {
@@ -397,7 +397,12 @@ void FifoBoard::write_paged(uint32_t offset, uint8_t v, Fault &fault) {
 }
 
 void FifoBoard::record(const Access &access) {
-  if (logging_ && log_.size() < kLogLimit) log_.push_back(access);
+  if (access.fault != Fault::None && faults_.size() < kFaultLimit) faults_.push_back(access);
+  if (!logging_) return;
+  if (log_.size() < kLogLimit)
+    log_.push_back(access);
+  else
+    ++log_dropped_;
 }
 
 // --- digital I/O, EEPROM, trim DACs, calibration controller ------------------------------

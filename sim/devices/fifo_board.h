@@ -194,14 +194,22 @@ public:
     Fault fault;
     bool operator==(const Access &) const = default;
   };
-  /// Every access in order (up to kLogLimit entries).
-  std::vector<Access> log() const;
-  std::vector<Access> faults() const;
-  void clear_log();
-  /// Stops (or resumes) keeping the log; faults are still counted in it while on.
-  /// Benchmarks turn it off: a log growing by every FIFO word costs its copies.
+  /// Starts (or stops) keeping the access log. It is off when the board is made: a
+  /// program's machine must not grow by every access; tests that assert on the
+  /// traffic switch it on.
   void keep_log(bool on);
-  static constexpr size_t kLogLimit = size_t{1} << 20;
+  /// Every access in order since the log was switched on or cleared, up to kLogLimit
+  /// entries: past that recording stops (a test asserts on the start of its traffic)
+  /// and log_dropped() counts the accesses left out.
+  std::vector<Access> log() const;
+  uint64_t log_dropped() const;
+  static constexpr size_t kLogLimit = size_t{1} << 16;
+  /// The refused accesses, kept whether or not the log is: the first kFaultLimit of
+  /// them (a program repeating a bad access must not grow the board).
+  std::vector<Access> faults() const;
+  static constexpr size_t kFaultLimit = 256;
+  /// Empties the log, its dropped count and the faults.
+  void clear_log();
 
   /// One conversion as the converter made it. Conversions that a trigger would have
   /// made while the FIFO stayed full are counted as an overflow, not recorded.
@@ -243,8 +251,10 @@ public:
   };
   WaveEntry wave_entry(int address) const;
   uint8_t wave_config() const;
-  /// Every waveform command byte written, in order.
+  /// The waveform command bytes written since power-on, in order: the first
+  /// kWaveCommandLimit of them.
   std::vector<uint8_t> wave_commands() const;
+  static constexpr size_t kWaveCommandLimit = 4096;
 
   /// The board's 82C54 (counter 0: 10 MHz or 10 kHz; counter 1: 10 MHz; counter 2: the
   /// output of counter 1).
@@ -389,7 +399,9 @@ private:
   std::vector<DaUpdate> da_updates_;
   std::array<bool, 6> stuck_{};
   std::vector<Access> log_;
-  bool logging_ = true;
+  bool logging_ = false;
+  uint64_t log_dropped_ = 0;
+  std::vector<Access> faults_;
 };
 
 } // namespace sim

@@ -105,17 +105,21 @@ std::vector<FifoBoard::Access> FifoBoard::log() const {
   return log_;
 }
 
+uint64_t FifoBoard::log_dropped() const {
+  std::lock_guard lock(mutex_);
+  return log_dropped_;
+}
+
 std::vector<FifoBoard::Access> FifoBoard::faults() const {
   std::lock_guard lock(mutex_);
-  std::vector<Access> out;
-  for (const auto &a : log_)
-    if (a.fault != Fault::None) out.push_back(a);
-  return out;
+  return faults_;
 }
 
 void FifoBoard::clear_log() {
   std::lock_guard lock(mutex_);
   log_.clear();
+  log_dropped_ = 0;
+  faults_.clear();
 }
 
 void FifoBoard::keep_log(bool on) {

@@ -29,7 +29,7 @@ uint32_t RegisterFile::read(uint32_t offset, Width width) {
     value = it == values_.end() ? 0 : it->second;
   }
   value &= mask(width);
-  log_.push_back({false, width, base_ + offset, value});
+  record({false, width, base_ + offset, value});
   return value;
 }
 
@@ -37,7 +37,7 @@ void RegisterFile::write(uint32_t offset, Width width, uint32_t value) {
   std::lock_guard lock(mutex_);
   value &= mask(width);
   if (writes_latch_) values_[offset] = value;
-  log_.push_back({true, width, base_ + offset, value});
+  record({true, width, base_ + offset, value});
 }
 
 void RegisterFile::set(uint32_t offset, uint32_t value) {
@@ -78,6 +78,25 @@ std::vector<RegisterFile::Access> RegisterFile::writes() const {
 void RegisterFile::clear_log() {
   std::lock_guard lock(mutex_);
   log_.clear();
+  dropped_ = 0;
+}
+
+uint64_t RegisterFile::log_dropped() const {
+  std::lock_guard lock(mutex_);
+  return dropped_;
+}
+
+void RegisterFile::keep_log(bool on) {
+  std::lock_guard lock(mutex_);
+  logging_ = on;
+}
+
+void RegisterFile::record(const Access &access) {
+  if (!logging_) return;
+  if (log_.size() < kLogLimit)
+    log_.push_back(access);
+  else
+    ++dropped_;
 }
 
 uint32_t RegisterFile::read_count(uint32_t offset) const {

@@ -1,5 +1,6 @@
 // register_file.h - a scripted register file: a device that records every access in
-// order and answers reads from values or scripts that a test sets.
+// order and answers reads from values or scripts that a test sets. Only tests make
+// one (no machine-file model does), so its log is kept from the start.
 #pragma once
 
 #include "../device.h"
@@ -40,10 +41,17 @@ public:
 
   /// Stored value of `offset` (the last write, or what `set` gave; 0 if neither).
   uint32_t value(uint32_t offset) const;
+  /// Every access in order, up to kLogLimit entries: past that recording stops (the
+  /// start of a test's traffic is what it asserts on) and log_dropped() counts the rest.
   std::vector<Access> log() const;
   /// Only the writes, in order.
   std::vector<Access> writes() const;
+  /// Empties the log and its dropped count.
   void clear_log();
+  uint64_t log_dropped() const;
+  /// Stops (or resumes) keeping the log; it is on when the file is made.
+  void keep_log(bool on);
+  static constexpr size_t kLogLimit = size_t{1} << 16;
   /// Reads of `offset` so far.
   uint32_t read_count(uint32_t offset) const;
 
@@ -55,7 +63,11 @@ private:
   std::map<uint32_t, std::deque<uint32_t>> scripts_;
   std::map<uint32_t, std::function<uint32_t(uint32_t)>> handlers_;
   std::map<uint32_t, uint32_t> read_counts_;
+  void record(const Access &access);
+
   std::vector<Access> log_;
+  bool logging_ = true;
+  uint64_t dropped_ = 0;
 };
 
 } // namespace sim

@@ -25,6 +25,7 @@ protected:
     model_ = &machine().add_device<FifoBoard>(0x300, FifoBoard::kLength, machine().clock(),
                                               sim::FifoBoardConfig{sim::FifoMember::Kormani, 96},
                                               &machine().irq_line(5));
+    model_->keep_log(true); // writes() reads it
     BRDINITPARAMS params = brdtest::init_block(0x300, 5);
     params.BoardType = BRD_KORMANI;
     ASSERT_EQ(brd::router_for(BRD_KORMANI)(0, BRDCMD_INITBOARD, &params), 0)

@@ -17,6 +17,7 @@ protected:
                  bool da16 = false) {
     model_ = &machine().add_device<FifoBoard>(0x300, FifoBoard::kLength, machine().clock(),
                                               sim::FifoBoardConfig{member, revision});
+    model_->keep_log(true); // counter_writes() reads it
     BRDINITPARAMS params = block(0x300, 5);
     params.Setting51 = da16;
     EXPECT_EQ(init(type, params), 0) << brd::last_error_text();

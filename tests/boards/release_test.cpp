@@ -30,6 +30,7 @@ class Release : public BoardTest {
 protected:
   void SetUp() override {
     BoardTest::SetUp();
+    platform().record_messages(true);
     g_disarmed.clear();
   }
   // A board with its A/D (type 1) and user interrupt (type 8) running.

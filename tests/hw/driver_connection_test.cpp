@@ -14,7 +14,13 @@ using brdtest::expect_error;
 using brdtest::word_at;
 using Faults = brd::SimPlatform::Faults;
 
-class DriverConnection : public brdtest::DriverTest {};
+class DriverConnection : public brdtest::DriverTest {
+protected:
+  void SetUp() override {
+    DriverTest::SetUp();
+    platform().record_messages(true);
+  }
+};
 
 constexpr const char *kOpenTwice = "WD HAS BEEN OPENED BY ANOTHER THREAD";
 

@@ -17,6 +17,10 @@ using Faults = brd::SimPlatform::Faults;
 
 class IntStarting : public brdtest::EngineTest {
 protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    platform().record_messages(true);
+  }
   const uint8_t *info() const { return board_->DriverContext->IntInfo; }
 
   /// A board of type 26 on the PCI bus (types 32 and 128, 2048 samples per chunk).

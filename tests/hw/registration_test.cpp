@@ -20,6 +20,7 @@ class Registration : public brdtest::DriverTest {
 protected:
   void SetUp() override {
     DriverTest::SetUp();
+    platform().record_messages(true);
     open();
     platform().clear_messages();
   }

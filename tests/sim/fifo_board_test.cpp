@@ -18,9 +18,11 @@ class FifoBoardTest : public ::testing::Test {
 protected:
   void SetUp() override { use({}); }
 
-  /// A fresh board of the given member at 0x300 (a later attachment wins).
+  /// A fresh board of the given member at 0x300 (a later attachment wins), its access
+  /// log on.
   void use(sim::FifoBoardConfig config) {
     board = &m.add_device<FifoBoard>(0x300, FifoBoard::kLength, m.clock(), config);
+    board->keep_log(true);
   }
 
   // Direct register access: no bus time passes, so tests set time with later().
@@ -441,6 +443,54 @@ TEST(FifoMembers, NamesRevisionsAndFifoSizes) {
     EXPECT_EQ(sim::fifo_member_by_name(sim::fifo_member_name(c.member)), c.member);
   }
   EXPECT_FALSE(sim::fifo_member_by_name("korman"));
+}
+
+// What the board keeps of its traffic is bounded: the log is off until switched on
+// and stops at its cap, refused accesses are kept up to theirs whether or not the log
+// is, and so are waveform commands.
+TEST(FifoBoardRecords, LogIsOffUntilSwitchedOnAndEveryRecordStopsAtItsCap) {
+  sim::Clock clock;
+  FifoBoard board(clock, {FifoMember::Kormani, 96});
+  board.write(FifoBoard::kAuxOut, Width::W8, 0x11);
+  board.write(FifoBoard::kLowChan, Width::W16, 0x0102); // a width fault
+  EXPECT_TRUE(board.log().empty());
+  ASSERT_EQ(board.faults().size(), 1u);
+  EXPECT_EQ(board.faults()[0],
+            (FifoBoard::Access{true, Width::W16, 2, 0, 0x0102, FifoBoard::Fault::Width}));
+
+  board.clear_log();
+  board.keep_log(true);
+  const size_t extra = 3;
+  for (size_t i = 0; i < FifoBoard::kLogLimit + extra; ++i)
+    board.write(FifoBoard::kAuxOut, Width::W8, static_cast<uint8_t>(i));
+  std::vector<FifoBoard::Access> log = board.log();
+  ASSERT_EQ(log.size(), FifoBoard::kLogLimit);
+  EXPECT_EQ(log.front(), (FifoBoard::Access{true, Width::W8, 1, 0, 0, FifoBoard::Fault::None}));
+  EXPECT_EQ(log.back().value, (FifoBoard::kLogLimit - 1) & 0xFF); // the first ones are kept
+  EXPECT_EQ(board.log_dropped(), extra);
+  EXPECT_EQ(board.aux_output(), (FifoBoard::kLogLimit + extra - 1) & 0xFF); // all were done
+
+  for (size_t i = 0; i < FifoBoard::kFaultLimit + extra; ++i)
+    board.read(FifoBoard::kLowChan, Width::W8); // write-only
+  EXPECT_EQ(board.faults().size(), FifoBoard::kFaultLimit);
+  EXPECT_EQ(board.log_dropped(), extra + FifoBoard::kFaultLimit + extra);
+
+  board.clear_log();
+  EXPECT_TRUE(board.log().empty());
+  EXPECT_TRUE(board.faults().empty());
+  EXPECT_EQ(board.log_dropped(), 0u);
+  board.write(FifoBoard::kAuxOut, Width::W8, 0x22); // recording goes on after a clear
+  ASSERT_EQ(board.log().size(), 1u);
+  board.keep_log(false);
+  board.write(FifoBoard::kAuxOut, Width::W8, 0x33);
+  EXPECT_EQ(board.log().size(), 1u);
+
+  board.write(FifoBoard::kStatus, Width::W8, FifoBoard::kPageWaveform);
+  for (size_t i = 0; i < FifoBoard::kWaveCommandLimit + extra; ++i)
+    board.write(15, Width::W8, static_cast<uint8_t>(i));
+  std::vector<uint8_t> commands = board.wave_commands();
+  ASSERT_EQ(commands.size(), FifoBoard::kWaveCommandLimit);
+  EXPECT_EQ(commands[1], 1);
 }
 
 } // namespace

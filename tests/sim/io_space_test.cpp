@@ -33,6 +33,56 @@ TEST(IoSpace, LaterAttachmentWinsAndDetachFrees) {
   EXPECT_EQ(m.io().in8(0x308), 0xFF);
 }
 
+// An overlap takes the later device's ports out of the earlier one's range; what is
+// left of it keeps its base, so offsets stay those of the earlier device.
+TEST(IoSpace, OverlapCutsTheEarlierRangeWhichKeepsItsOffsets) {
+  sim::Machine m;
+  auto &a = m.add_device<sim::RegisterFile>(0x300, 16, 0x300);
+  auto &b = m.add_device<sim::RegisterFile>(0x304, 4, 0x304);
+  a.set(3, 0x33);
+  a.set(4, 0x44);
+  a.set(9, 0x99);
+  b.set(0, 0xB0);
+  EXPECT_EQ(m.io().in8(0x303), 0x33);
+  EXPECT_EQ(m.io().in8(0x304), 0xB0);
+  EXPECT_EQ(m.io().in8(0x309), 0x99);
+  const auto &r = m.io().ranges();
+  ASSERT_EQ(r.size(), 3u);
+  const uint32_t expected[3][3] = {
+      {0x300, 0x304, 0x300}, {0x304, 0x308, 0x304}, {0x308, 0x310, 0x300}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(r[i].first, expected[i][0]) << i;
+    EXPECT_EQ(r[i].end, expected[i][1]) << i;
+    EXPECT_EQ(r[i].base, expected[i][2]) << i;
+    EXPECT_EQ(r[i].device, i == 1 ? static_cast<sim::Device *>(&b) : &a) << i;
+  }
+  m.io().detach(b);
+  EXPECT_EQ(m.io().in8(0x304), 0xFF); // not a's again
+  EXPECT_EQ(m.io().in8(0x309), 0x99);
+  EXPECT_EQ(m.io().device_at(0x30F), &a);
+  EXPECT_EQ(m.io().device_at(0x310), nullptr);
+  m.io().detach(a);
+  EXPECT_TRUE(m.io().ranges().empty());
+}
+
+TEST(IoSpace, RangesStopAtTheTopOfTheDecodedSpace) {
+  sim::Machine m;
+  auto &top = m.add_device<sim::RegisterFile>(0xFFF8, 16, 0xFFF8);
+  m.add_device<sim::RegisterFile>(0x10000, 16, 0x10000); // nothing decoded there
+  m.add_device<sim::RegisterFile>(0x200, 0, 0x200);      // no ports
+  ASSERT_EQ(m.io().ranges().size(), 1u);
+  EXPECT_EQ(m.io().ranges()[0].end, sim::IoSpace::kPortCount);
+  top.set(7, 0x5A);
+  EXPECT_EQ(m.io().in8(0xFFFF), 0x5A);
+  EXPECT_EQ(m.io().in8(0x10007), 0xFF);
+  EXPECT_EQ(m.io().in8(0x200), 0xFF);
+  uint16_t words[2] = {};
+  m.io().ins16(0x10000, words, 2);
+  EXPECT_EQ(words[0], 0xFFFF);
+  EXPECT_EQ(words[1], 0xFFFF);
+  EXPECT_EQ(top.log().size(), 1u);
+}
+
 TEST(IoSpace, ObserverSeesEveryWordOfARun) {
   sim::Machine m;
   m.add_device<sim::RegisterFile>(0x300, 2, 0x300);
@@ -64,6 +114,23 @@ TEST(RegisterFile, ScriptsThenHandlerThenStoredValue) {
   EXPECT_EQ(regs.writes().size(), 1u);
   EXPECT_EQ(regs.writes()[0].value, 0x2345u); // cut to the access width
   EXPECT_EQ(regs.writes()[0].port, 0x100u);
+}
+
+TEST(RegisterFile, LogStopsAtItsCapAndCountsWhatItLeftOut) {
+  sim::RegisterFile regs(0x100);
+  for (uint32_t i = 0; i < sim::RegisterFile::kLogLimit + 2; ++i)
+    regs.write(0, Width::W32, i);
+  std::vector<sim::RegisterFile::Access> log = regs.log();
+  ASSERT_EQ(log.size(), sim::RegisterFile::kLogLimit);
+  EXPECT_EQ(log.front().value, 0u);
+  EXPECT_EQ(log.back().value, sim::RegisterFile::kLogLimit - 1);
+  EXPECT_EQ(regs.log_dropped(), 2u);
+  EXPECT_EQ(regs.value(0), sim::RegisterFile::kLogLimit + 1); // every write took effect
+  regs.clear_log();
+  EXPECT_EQ(regs.log_dropped(), 0u);
+  regs.keep_log(false);
+  regs.read(0, Width::W8);
+  EXPECT_TRUE(regs.log().empty());
 }
 
 TEST(Clock, VirtualTimeMovesOnlyByAccessesAndSleeps) {

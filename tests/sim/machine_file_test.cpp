@@ -113,6 +113,59 @@ TEST(MachineFile, FactoryRefusalIsReportedForItsLine) {
   EXPECT_TRUE(bad);
 }
 
+// Boards whose ports overlap, or the same board twice, are refused on the later line,
+// which names the earlier board. A FIFO board answers at 16 ports from its base, the
+// watchdog block at 32.
+TEST(MachineFile, BoardsThatShareAPortAreRefused) {
+  struct Case {
+    const char *text;
+    const char *message; // "" when the file is accepted
+  };
+  const Case cases[] = {
+      {"KORMAN 0x300\nKORMANI 0x308\n",
+       "2: KORMANI 0x308 overlaps KORMAN 0x300 of line 1 at ports 0x308-0x30f"},
+      {"KORMANI 0x308\n\nKORMAN 0x300\n",
+       "3: KORMAN 0x300 overlaps KORMANI 0x308 of line 1 at ports 0x308-0x30f"},
+      {"KORMAN 0x300 irq=5\nkorman 0x300 irq=6\n", "2: KORMAN 0x300 is already on line 1"},
+      {"WDOGBLOCK 0x500\nRUFEL 0x51f\n",
+       "2: RUFEL 0x51f overlaps WDOGBLOCK 0x500 of line 1 at ports 0x51f-0x51f"},
+      {"KORMAN 0x300\nWDOGBLOCK 0x2f0\n",
+       "2: WDOGBLOCK 0x2f0 overlaps KORMAN 0x300 of line 1 at ports 0x300-0x30f"},
+      {"KORMAN 0x300\nKORMAN 0x310\nWDOGBLOCK 0x2e0\nKORMANE 0x2d0\n", ""}, // side by side
+  };
+  for (const Case &c : cases) {
+    sim::Machine machine;
+    std::FILE *errors = std::tmpfile();
+    bool ok = sim::load_machine_text(c.text, "boards.machine", machine, errors);
+    std::string out;
+    std::rewind(errors);
+    for (int ch; (ch = std::fgetc(errors)) != EOF;)
+      out += static_cast<char>(ch);
+    std::fclose(errors);
+    if (!*c.message) {
+      EXPECT_TRUE(ok) << c.text;
+      EXPECT_EQ(out, "") << c.text;
+      continue;
+    }
+    EXPECT_FALSE(ok) << c.text;
+    EXPECT_EQ(out, std::string("brdlib: boards.machine:") + c.message + "\n") << c.text;
+  }
+}
+
+TEST(MachineFile, ADirectoryIsRefusedAsUnreadable) {
+  sim::Machine machine;
+  std::FILE *errors = std::tmpfile();
+  std::string dir = ::testing::TempDir();
+  EXPECT_FALSE(sim::load_machine_file(dir, machine, errors));
+  std::rewind(errors);
+  char text[300] = {};
+  ASSERT_NE(std::fgets(text, sizeof text, errors), nullptr);
+  std::fclose(errors);
+  EXPECT_EQ(std::string(text),
+            "brdlib: " + dir + ": cannot read the machine file: Is a directory\n");
+  EXPECT_TRUE(machine.io().ranges().empty());
+}
+
 TEST(MachineFile, MissingFileIsReportedByName) {
   sim::Machine machine;
   std::FILE *errors = std::tmpfile();

@@ -68,7 +68,10 @@ uint32_t SimPlatform::plugin_open(const char *name) {
 uint32_t SimPlatform::plugin_call(uint32_t plugin, uint32_t message, void *payload) {
   {
     std::lock_guard lock(mutex_);
-    messages_.push_back(message);
+    if (recording_messages_ && messages_.size() < kMessageLimit)
+      messages_.push_back(message);
+    else if (recording_messages_)
+      ++messages_dropped_;
   }
   uint8_t code = message_code(message);
   if (plugin != kPluginHandle || !service_) return 1;
@@ -197,14 +200,25 @@ uint32_t SimPlatform::run_interrupts() {
   return interrupts_ ? interrupts_->deliver() : 0;
 }
 
+void SimPlatform::record_messages(bool on) {
+  std::lock_guard lock(mutex_);
+  recording_messages_ = on;
+}
+
 std::vector<uint32_t> SimPlatform::messages() const {
   std::lock_guard lock(mutex_);
   return messages_;
 }
 
+uint64_t SimPlatform::messages_dropped() const {
+  std::lock_guard lock(mutex_);
+  return messages_dropped_;
+}
+
 void SimPlatform::clear_messages() {
   std::lock_guard lock(mutex_);
   messages_.clear();
+  messages_dropped_ = 0;
 }
 
 const CardResources *SimPlatform::card(uint32_t handle) const {

@@ -102,8 +102,16 @@ public:
   uint32_t run_interrupts();
   /// The service while the plug-in is open, else null.
   service::Service *service() { return service_.get(); }
-  /// Every message word sent to the service, in order.
+  /// Starts (or stops) keeping the message words sent to the service. Off when the
+  /// platform is made: a program's platform must not grow by every message; tests
+  /// that assert on the messages switch it on.
+  void record_messages(bool on);
+  /// The message words sent since recording was switched on or cleared, in order, up
+  /// to kMessageLimit: past that recording stops and messages_dropped() counts the rest.
   std::vector<uint32_t> messages() const;
+  uint64_t messages_dropped() const;
+  static constexpr size_t kMessageLimit = 4096;
+  /// Empties the messages and their dropped count.
   void clear_messages();
   /// A registered card's resources (with the addresses and handles filled in), or
   /// null when no card has that handle.
@@ -124,7 +132,9 @@ private:
   std::unique_ptr<SimInterrupts> interrupts_;
 
   mutable std::mutex mutex_; // the tables below: reached from the event thread too
+  bool recording_messages_ = false;
   std::vector<uint32_t> messages_;
+  uint64_t messages_dropped_ = 0;
   uint32_t next_card_ = 1;
   uint32_t next_int_ = 1;
   std::map<uint32_t, CardResources> cards_;
