@@ -168,17 +168,18 @@ void WatchdogBlock::on_reset(std::function<void()> report) {
 }
 
 void register_watchdog_block(ModelRegistry &registry) {
-  registry.add({"WDOGBLOCK", {}, [](Machine &machine, const ModelLine &line) -> std::string {
-                  auto &block = machine.add_device<WatchdogBlock>(line.base, WatchdogBlock::kLength,
-                                                                  machine.clock());
-                  uint32_t base = line.base;
-                  block.on_reset([base] {
-                    std::fprintf(stderr,
-                                 "sim: WDOGBLOCK at 0x%x: watchdog expired, the machine resets\n",
-                                 base);
-                  });
-                  return "";
-                }});
+  registry.add(
+      {"WDOGBLOCK", {}, [](Machine &machine, const ModelLine &line) -> std::string {
+         auto &block =
+             machine.add_device<WatchdogBlock>(line.base, WatchdogBlock::kLength, machine.clock());
+         uint32_t base = line.base;
+         block.on_reset([base] {
+           std::fprintf(stderr,
+                        "sim: watchdog reset: WDOGBLOCK at 0x%x expired, the machine resets\n",
+                        base);
+         });
+         return "";
+       }});
 }
 
 } // namespace sim
