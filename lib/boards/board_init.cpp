@@ -40,6 +40,38 @@ void share_int_level(const IrqRule &rule, BoardConfig &config) {
   if (rule.count == 2 && both_unset(levels)) levels[0] = levels[1] = config.IntLevel;
 }
 
+// Reads and writes the caller's block in its PCI layout.
+static_assert(sizeof(BRDINITPARAMS) == sizeof(PciConfig));
+PciConfig pci_layout(const BRDINITPARAMS *params) {
+  PciConfig pci;
+  std::memcpy(&pci, params, sizeof pci);
+  return pci;
+}
+void store_pci_layout(BRDINITPARAMS *params, const PciConfig &pci) {
+  std::memcpy(params, &pci, sizeof pci);
+}
+
+// The steps after registration that every initialisation shares.
+BRDERROR finish_init(const BoardModule &module, BoardInfo *board, uint16_t slot) {
+  if (module.detect && !module.detect(board)) {
+    module.release(slot);
+    return set_error(1, "HARDWARE FAILURE");
+  }
+  reset_interrupt_state(board);
+  install_hooks(board, module.hooks);
+  if (module.defaults) module.defaults(board);
+  mark_in_use(board);
+  return 0;
+}
+
+// A registration that failed part-way leaves its context; the slot is about to be
+// freed, so nothing could release it later.
+BRDERROR undo_registration(BoardInfo *board, BRDERROR error) {
+  LastErrorKept kept;
+  BoardRelease(board);
+  return error;
+}
+
 } // namespace
 
 bool probe(const BoardInfo *board, const Probe &p) {
@@ -91,22 +123,40 @@ BRDERROR init_board(const BoardModule &module, const BoardResources &resources,
   std::memcpy(&board->Config, params, sizeof board->Config);
   share_int_level(module.irq, board->Config);
 
-  if (BRDERROR error = IsaRegister(board, resources)) {
-    // A registration that failed part-way leaves its context; the slot is about to be
-    // freed, so nothing could release it later.
-    LastErrorKept kept;
-    BoardRelease(board);
-    return error;
+  if (BRDERROR error = IsaRegister(board, resources)) return undo_registration(board, error);
+  return finish_init(module, board, slot);
+}
+
+BRDERROR init_pci_board(const BoardModule &module, const BoardResources &resources,
+                        BRDINITPARAMS *params) {
+  uint16_t slot = allocate_slot();
+  if (slot == kNoSlot) return set_error(15, "MAXIMUM NUMBER OF BOARDS REACHED");
+  params->Handle = slot;
+  BoardInfo *board = board_info(slot);
+  if (!board) return set_error(14, "INVALID BOARD TYPE SPECIFIED");
+  clear_reserved_slot(board);
+
+  PciConfig pci = pci_layout(params);
+  if (pci.VendorId == 0) {
+    pci.VendorId = kPciVendorId;
+    if (module.pci_device_id) pci.DeviceId = module.pci_device_id;
+    pci.IoRangeIndex = 0;
+    store_pci_layout(params, pci);
   }
-  if (module.detect && !module.detect(board)) {
-    module.release(slot);
-    return set_error(1, "HARDWARE FAILURE");
-  }
-  reset_interrupt_state(board);
-  install_hooks(board, module.hooks);
-  if (module.defaults) module.defaults(board);
-  mark_in_use(board);
-  return 0;
+  board->Pci = pci;
+  if (BRDERROR error = PciRegister(board, resources)) return undo_registration(board, error);
+
+  // The card's resources go back to the caller; the board is reached at its first I/O
+  // range and interrupt.
+  pci = pci_layout(params);
+  std::memcpy(pci.MemoryBase, board->Pci.MemoryBase, sizeof pci.MemoryBase);
+  std::memcpy(pci.MemoryMapped, board->Pci.MemoryMapped, sizeof pci.MemoryMapped);
+  std::memcpy(pci.IoBase, board->Pci.IoBase, sizeof pci.IoBase);
+  std::memcpy(pci.Interrupt, board->Pci.Interrupt, sizeof pci.Interrupt);
+  store_pci_layout(params, pci);
+  board->Config.BaseAddress = static_cast<uint16_t>(board->Pci.IoBase[0]);
+  board->Config.IntLevel = static_cast<uint8_t>(board->Pci.Interrupt[0]);
+  return finish_init(module, board, slot);
 }
 
 } // namespace brd

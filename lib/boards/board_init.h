@@ -13,6 +13,13 @@ namespace brd {
 BRDERROR init_board(const BoardModule &module, const BoardResources &resources,
                     BRDINITPARAMS *params);
 
+/// Initialises a board of `module` found on the PCI bus by the IDs and slot selector of
+/// the caller's block, read in its PCI layout (a vendor ID of 0 takes the board's
+/// defaults, written into the block first). The card's resources are written back into
+/// the block; the first I/O range and interrupt become BaseAddress and IntLevel.
+BRDERROR init_pci_board(const BoardModule &module, const BoardResources &resources,
+                        BRDINITPARAMS *params);
+
 /// Writes `value` to `write_offset`; passes when the byte at `read_offset`, masked,
 /// equals `expect`.
 struct Probe {

@@ -66,6 +66,12 @@ BRDERROR init_command(BoardInfo *, void *record) {
   return init_board(*descriptor.module, descriptor.io, params);
 }
 
+BRDERROR pci_init_command(BoardInfo *, void *record) {
+  auto *params = static_cast<BRDINITPARAMS *>(record);
+  const BoardDescriptor &descriptor = descriptor_of(params->BoardType);
+  return init_pci_board(*descriptor.module, descriptor.io, params);
+}
+
 BRDERROR free_command(BoardInfo *board, void *) {
   return descriptor_of(board).module->release(handle_of(board));
 }
@@ -75,6 +81,8 @@ BRDERROR route(const BoardDescriptor &descriptor, uint16_t handle, uint16_t code
   if (!command) return set_error(4, kNotSupported);
   if (command->op == init_command)
     return init_board(*descriptor.module, descriptor.io, static_cast<BRDINITPARAMS *>(record));
+  if (command->op == pci_init_command)
+    return init_pci_board(*descriptor.module, descriptor.io, static_cast<BRDINITPARAMS *>(record));
   if (command->op == free_command) return release_locked(*descriptor.module, handle);
   if (code == BRDCMD_INITBOARD || code == BRDCMD_PCIINITBOARD) return command->op(nullptr, record);
   BoardInfo *board = board_info(handle);

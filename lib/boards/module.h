@@ -68,6 +68,12 @@ inline constexpr std::array<Command, 2> kIsaLifecycle{{
     {BRDCMD_INITBOARD, init_command},
     {BRDCMD_FREEBOARD, free_command},
 }};
+/// The same for a board found on the PCI bus (brdPCIInitBoard).
+BRDERROR pci_init_command(BoardInfo *board, void *record);
+inline constexpr std::array<Command, 2> kPciLifecycle{{
+    {BRDCMD_PCIINITBOARD, pci_init_command},
+    {BRDCMD_FREEBOARD, free_command},
+}};
 
 BRDERROR engine_status(BoardInfo *board, void *record);      // BRDOPSTATUS *
 BRDERROR engine_cancel_type(BoardInfo *board, void *record); // uint32 type mask
@@ -124,6 +130,8 @@ inline constexpr const char *kIntLevelTextBrief = "INVALID INTERRUPT LEVEL";
 /// (init_board) runs: base check, level check, ClockFrequency, slot, zero, copy,
 /// registration with the descriptor's resources, `detect` (false: `release` and error 1
 /// "HARDWARE FAILURE"), interrupt state reset, `hooks`, channels 199, `defaults`, InUse.
+/// A PCI initialisation (init_pci_board) has no limits to check: slot, zero, the
+/// card's IDs, registration, resources back to the caller, then as above from `detect`.
 /// `release` is required: it also undoes a failed detection.
 ///
 /// To add an operation: write it as an Operation (or an adapter that unpacks the
@@ -142,6 +150,12 @@ struct BoardModule {
   HookSet hooks = {};
   void (*defaults)(BoardInfo *) = nullptr; // board defaults, before InUse
   BRDERROR (*release)(uint16_t handle) = nullptr;
+  /// PCI boards: the device ID written with the maker's vendor ID when the caller's
+  /// block names no vendor; 0 keeps the caller's device ID.
+  uint16_t pci_device_id = 0;
 };
+
+/// The maker's PCI vendor ID, the default of every PCI board.
+inline constexpr uint16_t kPciVendorId = 0x6D2F;
 
 } // namespace brd

@@ -3,6 +3,7 @@
 // file and user interrupts are started on it as the dispatcher would.
 #pragma once
 
+#include "support/pci_card.h"
 #include "support/registration.h"
 #include "frame/routers.h"
 #include "hw/driver_fixture.h"
@@ -32,9 +33,11 @@ protected:
     DriverTest::TearDown();
   }
 
-  /// A board of `type` initialised through its router on a register file at kBase.
+  /// A board of `type` initialised through its router on a register file at kBase; a
+  /// PCI board on a card whose first I/O range is there.
   BoardInfo *init(uint8_t type) {
     regs_ = &add_register_file(kBase, 0x40);
+    if (pci_only(type)) return pci_init(type);
     BRDINITPARAMS params{};
     params.BoardType = type;
     params.BaseAddress = kBase;
@@ -54,6 +57,22 @@ protected:
     EXPECT_EQ(brdtest::isa_register(board), 0) << brd::last_error_text();
     board->Config.BoardType = type;
     board->InUse = 1;
+    return board;
+  }
+
+  static bool pci_only(uint8_t type) {
+    for (const brd::Command &c : brd::descriptor_of(type).commands)
+      if (c.code == BRDCMD_PCIINITBOARD) return true;
+    return false;
+  }
+  BoardInfo *pci_init(uint8_t type) {
+    PciCardSpec spec{.device = static_cast<uint16_t>(0x0C00 + type), .io = kBase, .irq = kIrq};
+    add_pci_card(machine(), spec);
+    BRDINITPARAMS params = pci_block(static_cast<uint8_t>(spec.slot), spec.vendor, spec.device);
+    params.BoardType = type;
+    EXPECT_EQ(brd::router_for(type)(0, BRDCMD_PCIINITBOARD, &params), 0) << brd::last_error_text();
+    BoardInfo *board = brd::board_info(params.Handle);
+    if (board) board->Reserved = 0;
     return board;
   }
 

@@ -3,7 +3,6 @@
 // interrupt service is given, the callback in mode 2 and whether the source is armed.
 #include "user_int_fixture.h"
 
-#include "boards/pending_boards.h"
 #include "boards/user_int_table.h"
 #include "hw/service/plugin_messages.h"
 
@@ -22,6 +21,7 @@ constexpr const char *kFendaSource = "INVALID CLK or INT SOURCE";
 constexpr const char *kTessinRate = "INVALID FREQUENCY SPECIFIED..MAX = 50MHZ";
 constexpr const char *kTessinClock =
     "Invalid Clock Source specified. Valid values are 0=50Mhz,1=5Mhz or 2 = EXTERNAL";
+constexpr const char *kTessinCounter = "CounterSetRateSingle in Userint failed!!";
 
 float above(float hz) {
   return std::nextafter(hz, std::numeric_limits<float>::infinity());
@@ -43,8 +43,6 @@ struct Case {
 };
 
 constexpr brd::Operation kSbc = brd::user_int_op<brd::kSbcUserInt>;
-constexpr brd::Operation kTessin = brd::user_int_op<brd::kTessinUserInt>;
-constexpr brd::Operation kOstral = brd::user_int_op<brd::kOstralUserInt>;
 
 std::vector<Case> cases() {
   std::vector<Case> all;
@@ -96,11 +94,14 @@ std::vector<Case> cases() {
       {10, nullptr, 9, 0, 0, 8, 0, 5, kFendaSource, 0, 0, false},
       {10, nullptr, 0, 3, 0, 0, 0, 5, kFendaSource, 0, 0, false},
       {10, nullptr, 0, 0, 0, 8, 0, 6, kUserBusy, 0, 0, false},
-      // TESSIN: always 8, ServiceCode 0x71, not armed; the busy test is on type 16.
-      {37, kTessin, 0, 2, 50000000, 8, 0, 0, nullptr, 8, 0x71, false},
-      {37, kTessin, 0, 3, above(50000000), 0, 0, 5, kTessinRate, 0, 0, false},
-      {37, kTessin, 0, 3, 0, 16, 0, 5, kTessinClock, 0, 0, false},
-      {37, kTessin, 0, 0, 0, 16, 0, 6, kUserBusy, 0, 0, false},
+      // TESSIN: always 8, ServiceCode 0x71, not armed; the busy test is on type 16. A
+      // rate within the limit needs the board's counter, which cannot be programmed.
+      {37, nullptr, 0, 2, 0, 8, 0, 0, nullptr, 8, 0x71, false},
+      {37, nullptr, 0, 2, 50000000, 8, 0, 5, kTessinCounter, 0, 0, false},
+      {37, nullptr, 1, 0, 1000, 0, 0, 5, kTessinCounter, 0, 0, false},
+      {37, nullptr, 0, 3, above(50000000), 0, 0, 5, kTessinRate, 0, 0, false},
+      {37, nullptr, 0, 3, 0, 16, 0, 5, kTessinClock, 0, 0, false},
+      {37, nullptr, 0, 0, 0, 16, 0, 6, kUserBusy, 0, 0, false},
       // NEDRAHEX: null function, rate, then the caller's IntType.
       {39, nullptr, 0, 0, 50000000, 0, 0, 0, nullptr, 8, 3, false},
       {39, nullptr, 0, 0, above(50000000), 0, 8, 5, "USER FUNCTION IS NULL!", 0, 0, false, true},
@@ -111,7 +112,8 @@ std::vector<Case> cases() {
       {1, nullptr, 3, 0, 0, 0, 0, 0, nullptr, 8, 9, true},
       {7, nullptr, 0, 0, 0, 8, 0, 0, nullptr, 8, 6, true},
       {29, nullptr, 0, 0, 0, 0, 0, 0, nullptr, 8, 6, true},
-      {26, kOstral, 0, 0, 0, 0, 0, 0, nullptr, 8, 6, false},
+      {26, nullptr, 0, 0, 0, 0, 0, 0, nullptr, 8, 6, false},
+      {26, nullptr, 3, 1, 1000, 0, 0, 0, nullptr, 8, 6, false},
       {6, nullptr, 1, 0, 0, 0, 0, 0, nullptr, 4, 0, false},
       {30, nullptr, 0, 0, 0, 0, 0, 0, nullptr, 4, 0, false},
       {13, nullptr, 0, 0, 0, 0, 0, 0, nullptr, 8, 0, false},
