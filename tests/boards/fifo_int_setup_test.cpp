@@ -160,6 +160,17 @@ TEST_F(FifoIntSetup, DaSetUpSelectsCounter0AndPacesItAtTheRate) {
   EXPECT_EQ(op.FifoEnable, 0u);
 }
 
+// Through the export, as an application calls it: a missing record is refused before
+// the board is reached.
+TEST_F(FifoIntSetup, DaSetUpWithoutARecordIsRefusedBeforeAnyRegister) {
+  model_->clear_log();
+  EXPECT_EQ(brdDAConvertScanInt(handle_, nullptr), 5);
+  EXPECT_EQ(brd::last_error_code(), 5);
+  EXPECT_STREQ(brd::last_error_text(), "ARGUMENT CANNOT BE NULL!");
+  EXPECT_TRUE(model_->log().empty());
+  EXPECT_EQ(board()->ActiveInts, 0u);
+}
+
 TEST_F(FifoIntSetup, PauseAndResumeTouchNothing) {
   BRDINTXFER ad = scan();
   ASSERT_EQ(command(BRDCMD_ADSCANINT, &ad), 0);
