@@ -20,6 +20,8 @@ namespace brd::fifo {
 namespace {
 
 constexpr const char *kFifoLimit = "FIFO DEPTH MUST BE LESS THAN %d";
+// The KORMAN's threshold register has 8 bits: 256 pairs (written as 0) at the most.
+constexpr int kKormanDepthLimit = 512;
 
 // How the members' A/D set-ups differ.
 struct AdVariant {
@@ -89,6 +91,10 @@ BRDERROR check_ad(BoardInfo *board, BRDINTXFER *x, bool scan, const AdVariant &v
     return set_error(5, "DUMP THRESHOLD MUST BE A MULTIPLE OF THE NUMBER OF CHANNELS");
   const bool odd = fifo && depth % 2;
   if (v.korman && odd) return odd_depth();
+  // A deeper block than the register holds would interrupt at fewer samples than the
+  // service then takes from the FIFO.
+  if (v.korman && fifo && depth > kKormanDepthLimit)
+    return set_error_fmt(5, kFifoLimit, kKormanDepthLimit);
   if (load_shared(board->ActiveInts) & kAdType)
     return set_error(6, "A/D INTERRUPT ALREADY IN PROGRESS");
   if (odd) return odd_depth();
@@ -98,13 +104,22 @@ BRDERROR check_ad(BoardInfo *board, BRDINTXFER *x, bool scan, const AdVariant &v
 }
 
 // The FIFO interrupts at twice the threshold register: bits 7-0 at offset 6, bits 9-8
-// on page 2 (which the KORMAN lacks).
-void write_threshold(const BoardInfo *board, uint16_t depth) {
-  if (board->Config.BoardType != BRD_KORMAN) {
+// on page 2 (which the KORMAN lacks); 0 stands for the register's whole span. Returns
+// the samples the board will interrupt at, which is what the service may take per
+// interrupt: the board has no fill count to read.
+uint16_t write_threshold(const BoardInfo *board, uint16_t depth) {
+  const bool korman = board->Config.BoardType == BRD_KORMAN;
+  const uint8_t low = static_cast<uint8_t>(depth / 2);
+  uint32_t pairs = low;
+  if (!korman) {
+    const uint8_t high = (depth / 512) & 3;
     select_page(board, kPageFifoThreshold);
-    write_reg(board, kThresholdHigh, (depth / 512) & 3);
+    write_reg(board, kThresholdHigh, high);
+    pairs |= uint32_t{high} << 8;
   }
-  write_reg(board, kThreshold, static_cast<uint8_t>(depth / 2));
+  write_reg(board, kThreshold, low);
+  if (pairs == 0) pairs = korman ? 256 : 1024;
+  return static_cast<uint16_t>(2 * pairs);
 }
 
 BRDERROR start_ad(BoardInfo *board, BRDINTXFER *x, bool scan) {
@@ -112,7 +127,7 @@ BRDERROR start_ad(BoardInfo *board, BRDINTXFER *x, bool scan) {
   write_reg(board, kIntEnable, running_set(board) & ~(kIntAd | kIntPacer));
   if (BRDERROR error = set_channel_range(board, x->LowChannel, x->HighChannel)) return error;
   reset_fifo(board);
-  if (fifo) write_threshold(board, x->FifoDepth);
+  const uint16_t block = fifo ? write_threshold(board, x->FifoDepth) : x->FifoDepth;
   write_control_bit(board, kAdExternal, x->ExternalControl || x->ExternalControl2);
   // Bits 1-0 are cleared: the FIFO reset and bit 0, which nothing names.
   uint8_t control =
@@ -128,7 +143,7 @@ BRDERROR start_ad(BoardInfo *board, BRDINTXFER *x, bool scan) {
   op.ScanEnable = scan;
   op.Cycle = x->Cycle;
   op.DumpThreshold = x->DumpThreshold;
-  op.FifoDepth = x->FifoDepth;
+  op.FifoDepth = block; // what the board interrupts at: the depth asked for, once checked
   op.NumConversions = x->NumConversions;
   op.SampleBuffer = x->SampleBuffer;
   op.LowChannel = x->LowChannel;

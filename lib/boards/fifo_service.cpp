@@ -25,13 +25,25 @@ constexpr uint32_t kDaIndex = 1;       // mask 2
 constexpr uint32_t kExternalIndex = 2; // mask 4: user interrupt from the external input
 constexpr uint32_t kTimerIndex = 4;    // mask 16: user interrupt from counter 0
 
+// The largest FIFO of the family, and the most its threshold register can name.
+constexpr uint32_t kLargestFifo = 2048;
+
+// Words one A/D request guarantees in the FIFO: the threshold the set-up programmed,
+// which it hands over as FifoDepth (the board has no fill count to read), or one word
+// per conversion without the FIFO. Reading more would take the empty FIFO's repeated
+// last word for samples.
+uint32_t block_of(const TypeState &t) {
+  if (!t.info.FifoEnable) return 1;
+  return std::clamp<uint32_t>(t.info.FifoDepth, 1, kLargestFifo);
+}
+
 // A block the library has no room for yet is not read: the samples stay in the board's
 // FIFO (whose overflow flag tells if it fills), the line stays high, and the routine is
 // tried again when the interrupt is delivered again.
 bool drain_ad(Service &service, uint8_t number, BoardState &board) {
   TypeState &t = board.types[kAdIndex];
   uint32_t base = board.info.IoBase;
-  uint32_t count = t.info.FifoEnable ? std::max<uint32_t>(t.info.FifoDepth, 1) : 1;
+  uint32_t count = block_of(t);
   if (!service.event_room()) return false;
   if (t.info.TransferKind == kTransferCallback) { // no data queue: the callback only
     std::array<uint16_t, 512> discard;

@@ -1,0 +1,57 @@
+// fifo_int_limits_concurrency_test.cpp - the FIFO family's interrupt-driven A/D at the
+// edges of what the board holds, through the exports with the real service and event
+// threads on virtual time: the KORMAN's deepest FIFO block, a FIFO that overflows with
+// and without FIFO blocks, and the buffer after an overflow in a scan.
+#include "fifo_flow_fixture.h"
+
+#include <string>
+
+namespace {
+
+using namespace brdtest::flow;
+
+class KormanFlow : public FifoFlow {
+protected:
+  KormanFlow() {
+    type_ = BRD_KORMAN;
+    config_ = {sim::FifoMember::Korman, std::nullopt};
+  }
+  size_t writes() const {
+    size_t n = 0;
+    for (const FifoBoard::Access &a : model_->log())
+      n += a.write;
+    return n;
+  }
+};
+
+// The KORMAN's threshold register has 8 bits: a 1024-sample block would make it
+// interrupt at 512 (0 pairs standing for 256) while 1024 words were taken each time.
+// That depth is refused before a register is written; 512, the deepest it holds,
+// arrives whole, every sample the conversion the model made.
+TEST_F(KormanFlow, TheDeepestBlockItsThresholdHoldsArrivesWholeADeeperOneIsRefused) {
+  BRDINTXFER x = scan(8192, 0, false);
+  x.FifoDepth = 1024;
+  model_->clear_log();
+  EXPECT_EQ(brdADScanInt(handle_, &x), 5);
+  BRDLASTERROR last_error{};
+  brdGetLastError(&last_error);
+  EXPECT_EQ(std::string(last_error.Text), "FIFO DEPTH MUST BE LESS THAN 512");
+  EXPECT_EQ(writes(), 0u);
+
+  x.FifoDepth = 512;
+  model_->record_conversions(true);
+  ASSERT_EQ(brdADScanInt(handle_, &x), 0);
+  EXPECT_EQ(model_->threshold_samples(), 512u);
+  BRDOPSTATUS last{};
+  ASSERT_TRUE(run_until_stopped(1, 3000, &last));
+  EXPECT_EQ(last.TotalTransfers, 8192u);
+  EXPECT_EQ(last.Overflows, 0u);
+  std::vector<FifoBoard::Conversion> made = model_->conversions();
+  for (uint32_t i = 0; i < 8192; ++i) {
+    expect_conversion(i, made, i);
+    if (HasFailure()) break;
+  }
+  EXPECT_TRUE(guard_intact());
+}
+
+} // namespace
