@@ -54,4 +54,30 @@ TEST_F(KormanFlow, TheDeepestBlockItsThresholdHoldsArrivesWholeADeeperOneIsRefus
   EXPECT_TRUE(guard_intact());
 }
 
+// Without FIFO blocks the board interrupts once per conversion, and its FIFO still
+// takes what the chain cannot: with the event thread held the data queue's 16 chunks
+// fill after 16 samples, then the FIFO overflows. brdGetStatus reports it.
+TEST_F(FifoFlow, AnOverflowWithOneInterruptPerConversionIsCounted) {
+  callback(stall_call, 1, 1);
+  BRDINTXFER x{};
+  x.NumConversions = 40000;
+  x.ConversionRate = 20000.0f;
+  x.InternalClock = 1;
+  x.DumpThreshold = 16;
+  x.SampleBuffer = buffer(40000);
+  ASSERT_EQ(brdADSampleInt(handle_, &x), 0);
+  ASSERT_TRUE(stall());
+  brdSleep(300); // the FIFO's 2048 samples last about 100 ms
+  g_hold = false;
+  caught_up();
+  run_ms(50);
+  BRDOPSTATUS s = status(handle_);
+  EXPECT_EQ(s.OpTypes, 1u);
+  EXPECT_EQ(s.Overflows, 1u);
+  EXPECT_EQ(last_code(), BRDERR_OVERFLOW);
+  EXPECT_EQ(status(handle_).Overflows, 1u); // reported once
+  EXPECT_EQ(brdCancelOp(handle_), 0);
+  EXPECT_TRUE(guard_intact());
+}
+
 } // namespace
