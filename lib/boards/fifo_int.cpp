@@ -13,6 +13,7 @@
 #include "fifo_family.h"
 #include "fifo_regs.h"
 #include "hw/int_engine.h"
+#include "hw/service/shared_queue.h"
 
 #include <atomic>
 
@@ -150,6 +151,13 @@ BRDERROR start_ad(BoardInfo *board, BRDINTXFER *x, bool scan) {
   op.HighChannel = x->HighChannel;
   store_shared(board->IntActive, uint8_t{1});
   if (BRDERROR error = IntStart(board, kAdType)) return error;
+  // Nothing is drained before the enable hook arms the A/D: the overflow check starts
+  // from the queue's count as it stands, and no earlier operation's overflow is told.
+  if (IntState *state = board_state<IntState>(board)) {
+    store_shared(state->overflow_seen, uint8_t{0});
+    auto *queue = static_cast<QueueHeader *>(op.DataQueue);
+    state->recoveries_seen = queue ? overflows_of(queue).load(std::memory_order_acquire) : 0;
+  }
   // The pacer starts after the engine, so no trigger comes before the service knows.
   if (x->InternalClock)
     if (BRDERROR error = i8254::set_rate_single(board, x->ConversionRate, i8254::kCascade))
@@ -258,13 +266,28 @@ BRDERROR int_disable_hook(BoardInfo *board, uint32_t mask) {
   return 0;
 }
 
+// Overflows the service recovered from since the last check.
+bool service_recovered(const BoardInfo *board, IntState &state) {
+  auto *queue = static_cast<QueueHeader *>(board->IntOperation[0].DataQueue);
+  if (!queue) return false;
+  uint32_t count = overflows_of(queue).load(std::memory_order_acquire);
+  bool moved = count != state.recoveries_seen;
+  state.recoveries_seen = count;
+  return moved;
+}
+
 BRDERROR overflow_check_hook(BoardInfo *board) {
   IntState *state = board_state<IntState>(board);
   bool earlier =
       state && std::atomic_ref(state->overflow_seen).exchange(0, std::memory_order_relaxed) != 0;
-  bool now = read_reg(board, kFifoControl) & kFifoOverflow;
-  if (!now && !earlier) return 0;
+  bool recovered = state && service_recovered(board, *state);
+  // While the A/D runs the service keeps the FIFO in step with the buffer: it recovers
+  // from an overflow itself, and a reset from here could cut a scan group under it.
+  bool serviced = (load_shared(board->ActiveInts) & kAdType) &&
+                  !load_shared(board->IntOperation[0].Finished);
+  bool now = !serviced && (read_reg(board, kFifoControl) & kFifoOverflow);
   if (now) reset_fifo(board);
+  if (!now && !earlier && !recovered) return 0;
   return set_error(BRDERR_OVERFLOW, "FIFO OVERFLOW");
 }
 

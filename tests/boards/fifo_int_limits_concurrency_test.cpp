@@ -80,4 +80,48 @@ TEST_F(FifoFlow, AnOverflowWithOneInterruptPerConversionIsCounted) {
   EXPECT_TRUE(guard_intact());
 }
 
+// An overflow loses conversions the board cannot name. The buffer then goes on at the
+// next scan boundary: every position holds its channel's sample or, where it was passed
+// over to reach that boundary, what it held before; such a stretch is shorter than a
+// scan and ends at a boundary.
+TEST_F(FifoFlow, AfterAnOverflowEverySampleIsInItsChannelsSlot) {
+  constexpr uint32_t kScan = 5; // 512-sample blocks and the full FIFO end inside a scan
+  for (uint32_t c = 0; c < kScan; ++c)
+    model_->set_input(static_cast<int>(c), sim::Signal::constant(1.25 * (c + 1)));
+  callback(stall_call, 1, 1);
+  BRDINTXFER x{};
+  x.NumConversions = kScan * 512 * 16;
+  x.ConversionRate = 10000.0f;
+  x.InternalClock = 1;
+  x.HighChannel = kScan - 1;
+  x.FifoEnable = 1;
+  x.FifoDepth = 512;
+  x.DumpThreshold = 512;
+  x.SampleBuffer = buffer(x.NumConversions);
+  ASSERT_EQ(brdADScanInt(handle_, &x), 0);
+  ASSERT_TRUE(stall());
+  brdSleep(600); // 16 chunks, then the FIFO's 2048 samples: full after about 210 ms
+  g_hold = false;
+  caught_up();
+  BRDOPSTATUS last{};
+  ASSERT_TRUE(run_until_stopped(1, 5000, &last));
+  EXPECT_GE(last.Overflows, 1u);
+  EXPECT_EQ(last.TotalTransfers, x.NumConversions);
+  uint32_t passed = 0, misplaced = 0;
+  for (uint32_t i = 0; i < x.NumConversions; ++i) {
+    uint16_t v = guarded_[i];
+    if (v == brdtest::GuardedBuffer::kGuard) {
+      ++passed;
+      continue;
+    }
+    if (passed) {
+      EXPECT_TRUE(i % kScan == 0 && passed < kScan) << i << ": " << passed;
+    }
+    passed = 0;
+    misplaced += v != code_10v(1.25 * (i % kScan + 1));
+  }
+  EXPECT_EQ(misplaced, 0u);
+  EXPECT_TRUE(guard_intact());
+}
+
 } // namespace
