@@ -595,6 +595,17 @@ BRDLIB_API BRDERROR brdADScan(uint32_t handle, BRDADSCAN *scan, int16_t *samples
 /** Per-channel averages of `count` scans of at most 32 channels; the record's
  *  SampleValues is null afterwards. */
 BRDLIB_API BRDERROR brdADScanAvg(uint32_t handle, BRDADSCAN *scan, double *averages, int32_t count);
+/** Interrupt-driven A/D into the record's SampleBuffer. Counted from the start (and on
+ *  through the passes of a Cycle buffer), sample k is of channel LowChannel + k modulo
+ *  the channels of the range, whether each conversion is a scan (brdADScanInt) or steps
+ *  through the range (brdADSampleInt).
+ *  After a FIFO overflow (boards of the FIFO family) the conversions the board lost and
+ *  those still in its FIFO are not in the buffer: the positions up to the next multiple
+ *  of the channel count are passed over and keep what they held, and the acquisition
+ *  goes on there with LowChannel, later in time. So every sample stays in its channel's
+ *  slot. Passed-over positions count as transferred; brdGetStatus counts the overflow in
+ *  Overflows (one per status that finds any) and leaves 11 "FIFO OVERFLOW" as the last
+ *  error. */
 BRDLIB_API BRDERROR brdADSampleInt(uint32_t handle, BRDINTXFER *transfer);
 BRDLIB_API BRDERROR brdADScanInt(uint32_t handle, BRDINTXFER *transfer);
 BRDLIB_API BRDERROR brdADSetGainTable(uint32_t handle, BRDGAINTABLE *table);

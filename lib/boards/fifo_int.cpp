@@ -13,6 +13,7 @@
 #include "fifo_family.h"
 #include "fifo_regs.h"
 #include "hw/int_engine.h"
+#include "hw/service/shared_queue.h"
 
 #include <atomic>
 
@@ -20,6 +21,8 @@ namespace brd::fifo {
 namespace {
 
 constexpr const char *kFifoLimit = "FIFO DEPTH MUST BE LESS THAN %d";
+// The KORMAN's threshold register has 8 bits: 256 pairs (written as 0) at the most.
+constexpr int kKormanDepthLimit = 512;
 
 // How the members' A/D set-ups differ.
 struct AdVariant {
@@ -89,6 +92,10 @@ BRDERROR check_ad(BoardInfo *board, BRDINTXFER *x, bool scan, const AdVariant &v
     return set_error(5, "DUMP THRESHOLD MUST BE A MULTIPLE OF THE NUMBER OF CHANNELS");
   const bool odd = fifo && depth % 2;
   if (v.korman && odd) return odd_depth();
+  // A deeper block than the register holds would interrupt at fewer samples than the
+  // service then takes from the FIFO.
+  if (v.korman && fifo && depth > kKormanDepthLimit)
+    return set_error_fmt(5, kFifoLimit, kKormanDepthLimit);
   if (load_shared(board->ActiveInts) & kAdType)
     return set_error(6, "A/D INTERRUPT ALREADY IN PROGRESS");
   if (odd) return odd_depth();
@@ -98,13 +105,22 @@ BRDERROR check_ad(BoardInfo *board, BRDINTXFER *x, bool scan, const AdVariant &v
 }
 
 // The FIFO interrupts at twice the threshold register: bits 7-0 at offset 6, bits 9-8
-// on page 2 (which the KORMAN lacks).
-void write_threshold(const BoardInfo *board, uint16_t depth) {
-  if (board->Config.BoardType != BRD_KORMAN) {
+// on page 2 (which the KORMAN lacks); 0 stands for the register's whole span. Returns
+// the samples the board will interrupt at, which is what the service may take per
+// interrupt: the board has no fill count to read.
+uint16_t write_threshold(const BoardInfo *board, uint16_t depth) {
+  const bool korman = board->Config.BoardType == BRD_KORMAN;
+  const uint8_t low = static_cast<uint8_t>(depth / 2);
+  uint32_t pairs = low;
+  if (!korman) {
+    const uint8_t high = (depth / 512) & 3;
     select_page(board, kPageFifoThreshold);
-    write_reg(board, kThresholdHigh, (depth / 512) & 3);
+    write_reg(board, kThresholdHigh, high);
+    pairs |= uint32_t{high} << 8;
   }
-  write_reg(board, kThreshold, static_cast<uint8_t>(depth / 2));
+  write_reg(board, kThreshold, low);
+  if (pairs == 0) pairs = korman ? 256 : 1024;
+  return static_cast<uint16_t>(2 * pairs);
 }
 
 BRDERROR start_ad(BoardInfo *board, BRDINTXFER *x, bool scan) {
@@ -112,7 +128,7 @@ BRDERROR start_ad(BoardInfo *board, BRDINTXFER *x, bool scan) {
   write_reg(board, kIntEnable, running_set(board) & ~(kIntAd | kIntPacer));
   if (BRDERROR error = set_channel_range(board, x->LowChannel, x->HighChannel)) return error;
   reset_fifo(board);
-  if (fifo) write_threshold(board, x->FifoDepth);
+  const uint16_t block = fifo ? write_threshold(board, x->FifoDepth) : x->FifoDepth;
   write_control_bit(board, kAdExternal, x->ExternalControl || x->ExternalControl2);
   // Bits 1-0 are cleared: the FIFO reset and bit 0, which nothing names.
   uint8_t control =
@@ -128,13 +144,20 @@ BRDERROR start_ad(BoardInfo *board, BRDINTXFER *x, bool scan) {
   op.ScanEnable = scan;
   op.Cycle = x->Cycle;
   op.DumpThreshold = x->DumpThreshold;
-  op.FifoDepth = x->FifoDepth;
+  op.FifoDepth = block; // what the board interrupts at: the depth asked for, once checked
   op.NumConversions = x->NumConversions;
   op.SampleBuffer = x->SampleBuffer;
   op.LowChannel = x->LowChannel;
   op.HighChannel = x->HighChannel;
   store_shared(board->IntActive, uint8_t{1});
   if (BRDERROR error = IntStart(board, kAdType)) return error;
+  // Nothing is drained before the enable hook arms the A/D: the overflow check starts
+  // from the queue's count as it stands, and no earlier operation's overflow is told.
+  if (IntState *state = board_state<IntState>(board)) {
+    store_shared(state->overflow_seen, uint8_t{0});
+    auto *queue = static_cast<QueueHeader *>(op.DataQueue);
+    state->recoveries_seen = queue ? overflows_of(queue).load(std::memory_order_acquire) : 0;
+  }
   // The pacer starts after the engine, so no trigger comes before the service knows.
   if (x->InternalClock)
     if (BRDERROR error = i8254::set_rate_single(board, x->ConversionRate, i8254::kCascade))
@@ -243,13 +266,28 @@ BRDERROR int_disable_hook(BoardInfo *board, uint32_t mask) {
   return 0;
 }
 
+// Overflows the service recovered from since the last check.
+bool service_recovered(const BoardInfo *board, IntState &state) {
+  auto *queue = static_cast<QueueHeader *>(board->IntOperation[0].DataQueue);
+  if (!queue) return false;
+  uint32_t count = overflows_of(queue).load(std::memory_order_acquire);
+  bool moved = count != state.recoveries_seen;
+  state.recoveries_seen = count;
+  return moved;
+}
+
 BRDERROR overflow_check_hook(BoardInfo *board) {
   IntState *state = board_state<IntState>(board);
   bool earlier =
       state && std::atomic_ref(state->overflow_seen).exchange(0, std::memory_order_relaxed) != 0;
-  bool now = read_reg(board, kFifoControl) & kFifoOverflow;
-  if (!now && !earlier) return 0;
+  bool recovered = state && service_recovered(board, *state);
+  // While the A/D runs the service keeps the FIFO in step with the buffer: it recovers
+  // from an overflow itself, and a reset from here could cut a scan group under it.
+  bool serviced = (load_shared(board->ActiveInts) & kAdType) &&
+                  !load_shared(board->IntOperation[0].Finished);
+  bool now = !serviced && (read_reg(board, kFifoControl) & kFifoOverflow);
   if (now) reset_fifo(board);
+  if (!now && !earlier && !recovered) return 0;
   return set_error(BRDERR_OVERFLOW, "FIFO OVERFLOW");
 }
 

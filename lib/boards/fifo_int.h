@@ -17,6 +17,9 @@ struct IntState {
   // The disable hook's FIFO reset found the FIFO overflowed: the next overflow check
   // reports it, so that an operation finishing after an overflow still tells of it.
   uint8_t overflow_seen = 0;
+  // The A/D data queue's count of the overflows the service recovered from, as the
+  // overflow check last saw it (under the board lock).
+  uint32_t recoveries_seen = 0;
 };
 
 // Interrupt types of the family.
@@ -34,7 +37,9 @@ uint8_t running_set(const BoardInfo *board);
 
 BRDERROR int_enable_hook(BoardInfo *board, uint32_t mask);
 BRDERROR int_disable_hook(BoardInfo *board, uint32_t mask);
-/// 11 "FIFO OVERFLOW" (the FIFO reset) when the board's FIFO overflowed, else 0.
+/// 11 "FIFO OVERFLOW" when the board's FIFO overflowed since the last check, else 0.
+/// While the A/D runs the service recovers from an overflow (and counts it in the data
+/// queue); otherwise the check finds the board's flag and resets the FIFO itself.
 BRDERROR overflow_check_hook(BoardInfo *board);
 
 inline constexpr HookSet kIntHooks{int_enable_hook, int_disable_hook, overflow_check_hook};

@@ -1,7 +1,8 @@
 // fifo_service.cpp - the interrupt service routine of the 32-channel FIFO A/D family
 // (family codes 12 and 32): drains the A/D FIFO into the data queue, feeds the D/A from
 // its output chunk on counter 0's interrupts, posts the user interrupts, and
-// acknowledges the board.
+// acknowledges the board. After an overflow it keeps the A/D stream in step with the
+// buffer.
 #include "fifo_service.h"
 
 #include "core/board_info.h"
@@ -25,13 +26,57 @@ constexpr uint32_t kDaIndex = 1;       // mask 2
 constexpr uint32_t kExternalIndex = 2; // mask 4: user interrupt from the external input
 constexpr uint32_t kTimerIndex = 4;    // mask 16: user interrupt from counter 0
 
+// The largest FIFO of the family, and the most its threshold register can name.
+constexpr uint32_t kLargestFifo = 2048;
+
+// Words one A/D request guarantees in the FIFO: the threshold the set-up programmed,
+// which it hands over as FifoDepth (the board has no fill count to read), or one word
+// per conversion without the FIFO. Reading more would take the empty FIFO's repeated
+// last word for samples.
+uint32_t block_of(const TypeState &t) {
+  if (!t.info.FifoEnable) return 1;
+  return std::clamp<uint32_t>(t.info.FifoDepth, 1, kLargestFifo);
+}
+
+// Channels of one group of the stream: the scan's range, or the range the multiplexer
+// steps through conversion by conversion; a range wraps from channel 31 to 0.
+uint32_t group_of(const TypeState &t) {
+  uint32_t low = t.info.LowChannel, high = t.info.HighChannel;
+  return high >= low ? high - low + 1 : high + 33 - low;
+}
+
+// An overflow lost conversions the board cannot name, and the words still in the FIFO
+// may lie on either side of the gap. They are let go with a FIFO reset (scan and FIFO
+// bits kept), which also starts the converter's sequence again at the low channel; the
+// buffer passes over the rest of the group under way, so that every later sample lands
+// in its channel's slot. The queue's overflow count tells the library's status of it.
+void recover(TypeState &t, uint32_t base, uint8_t control) {
+  PortWrite8(base + kFifoControl,
+             static_cast<uint8_t>((control & (kScanEnable | kFifoEnable)) | kFifoReset));
+  if (t.info.TransferKind != kTransferCallback) {
+    uint32_t group = group_of(t);
+    t.skip += (group - t.phase % group) % group;
+    t.phase = 0;
+  }
+  if (t.queue) overflows_of(t.queue).fetch_add(1, std::memory_order_acq_rel);
+}
+
 // A block the library has no room for yet is not read: the samples stay in the board's
-// FIFO (whose overflow flag tells if it fills), the line stays high, and the routine is
-// tried again when the interrupt is delivered again.
+// FIFO, the line stays high, and the routine is tried again when the interrupt is
+// delivered again. The overflow flag is looked at first, room or not, so that no word
+// from beyond a gap is ever taken.
 bool drain_ad(Service &service, uint8_t number, BoardState &board) {
   TypeState &t = board.types[kAdIndex];
   uint32_t base = board.info.IoBase;
-  uint32_t count = t.info.FifoEnable ? std::max<uint32_t>(t.info.FifoDepth, 1) : 1;
+  uint8_t control = PortRead8(base + kFifoControl);
+  if (control & kFifoOverflow) recover(t, base, control);
+  // Positions passed over go before any later sample, in the order of the events.
+  if (t.skip) {
+    if (!service.post_event(number, kAdIndex, kEventSkipped, t.skip)) return false;
+    t.skip = 0;
+  }
+  if (control & kFifoOverflow) return true; // the FIFO is empty: the request has gone
+  uint32_t count = block_of(t);
   if (!service.event_room()) return false;
   if (t.info.TransferKind == kTransferCallback) { // no data queue: the callback only
     std::array<uint16_t, 512> discard;
@@ -49,6 +94,7 @@ bool drain_ad(Service &service, uint8_t number, BoardState &board) {
   PortReadWords(base + kAdData, chunk_samples(chunk), static_cast<uint16_t>(count));
   set_chunk_count(chunk, count);
   producer_publish(t.queue);
+  t.phase = (t.phase + count) % group_of(t);
   return service.post_event(number, kAdIndex, kEventData, count);
 }
 

@@ -10,9 +10,11 @@ class Service;
 namespace brd::fifo {
 
 /// Services one interrupt of a KORMAN, KORMANE, KORMANI, ARGOLA (family 12) or RUFEL
-/// (family 32), by the board's status register: A/D FIFO blocks into the data queue,
-/// D/A codes on counter 0's interrupts, and the user interrupts. Matches
-/// service::Routine; true when the interrupt was the board's and was cleared.
+/// (family 32), by the board's status register: A/D FIFO blocks into the data queue
+/// (after an overflow, a FIFO reset and a kEventSkipped event to the next boundary of
+/// the channel range, counted in the queue's Overflows), D/A codes on counter 0's
+/// interrupts, and the user interrupts. Matches service::Routine; true when the
+/// interrupt was the board's and was cleared.
 bool service_routine(service::Service &service, uint8_t board);
 
 } // namespace brd::fifo

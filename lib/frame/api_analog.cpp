@@ -117,7 +117,10 @@ BRDERROR brdDAConvertScan(uint32_t handle, BRDDASCAN *scan) {
   return send<BRDCMD_DACONVERTSCAN>(handle, scan);
 }
 
+// Refused here as the A/D interrupt set-ups are: every board's D/A set-up reads the
+// record before anything else.
 BRDERROR brdDAConvertScanInt(uint32_t handle, BRDINTXFER *transfer) {
+  if (!transfer) return null_argument();
   return send<BRDCMD_DACONVERTSCANINT>(handle, transfer);
 }
 

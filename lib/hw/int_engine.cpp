@@ -22,6 +22,7 @@ constexpr const char *kNoOperation = "NO INTERRUPT OPERATION IN PROGRESS";
 constexpr uint32_t kTypeMask = (1u << kIntTypes) - 1;
 constexpr uint32_t kPrimedMask = 128; // output refilled from a ring
 constexpr uint32_t kWholeBufferMask = 2;
+constexpr uint32_t kAdIndex = 0; // the A/D input type, mask 1
 
 uint32_t lowest_index(uint32_t mask) {
   mask &= kTypeMask;
@@ -191,8 +192,10 @@ BRDERROR IntGetStatus(BoardInfo *board, BRDOPSTATUS *status) {
   uint32_t selected = 0;
   for (uint32_t i = 0; i < kIntTypes; ++i) {
     IntOperation &op = board->IntOperation[i];
-    if (!(load_shared(board->ActiveInts) & (1u << i)) || !op.FifoEnable ||
-        !board->OverflowCheckHook)
+    // The A/D collects into the board's FIFO with or without FIFO blocks: one interrupt
+    // per conversion can fall behind as well.
+    bool fifo = op.FifoEnable || i == kAdIndex;
+    if (!(load_shared(board->ActiveInts) & (1u << i)) || !fifo || !board->OverflowCheckHook)
       continue;
     selected = i;
     if (board->OverflowCheckHook(board) == BRDERR_OVERFLOW) ++op.Overflows;

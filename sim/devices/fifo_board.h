@@ -61,7 +61,7 @@ public:
   static constexpr uint32_t kPaged = 12;    // first paged offset
 
   // Bits.
-  static constexpr uint8_t kFifoReset = 0x02;       // offset 7
+  static constexpr uint8_t kFifoReset = 0x02;       // offset 7: also restarts the sequence
   static constexpr uint8_t kScanEnable = 0x04;      // offset 7
   static constexpr uint8_t kFifoEnable = 0x08;      // offset 7
   static constexpr uint8_t kFifoOverflow = 0x10;    // offset 7, read

@@ -80,9 +80,14 @@ uint16_t FifoBoard::next_word() {
   return last_word_;
 }
 
+// The reset also starts the converter's sequence again: the conversions of a scan under
+// way are abandoned and the multiplexer goes back to the low channel, so the next word
+// in the FIFO is the first of a whole scan (or of the range, outside scan mode).
 void FifoBoard::fifo_reset() {
   fifo_.clear();
   overflow_ = false;
+  pending_.clear();
+  mux_ = low_;
 }
 
 size_t FifoBoard::fifo_capacity() const {

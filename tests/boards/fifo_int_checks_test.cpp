@@ -152,6 +152,7 @@ TEST_F(FifoIntChecks, FifoSizeAndRateLimitByMember) {
       {BRD_KORMANE, 82, 1026, 1000.0f, "FIFO DEPTH MUST BE LESS THAN 1024"}, // at 81 only
       {BRD_KORMANE, 81, 2048, 1000.0f, nullptr},
       {BRD_KORMAN, 0x30, 4096, 1000.0f, "NUMBER OF CONVERSIONS NOT A MULTIPLE OF FIFO DEPTH"},
+      {BRD_KORMAN, 0x30, 1024, 1000.0f, "FIFO DEPTH MUST BE LESS THAN 512"}, // 8-bit threshold
       {BRD_KORMAN, 0x30, 512, 200000.0f, nullptr},
       {BRD_KORMAN, 0x30, 512, 200000.5f, "INVALID CONVERSION RATE SPECIFIED"},
       {BRD_KORMANI, 96, 512, 250000.0f, nullptr},
@@ -172,6 +173,31 @@ TEST_F(FifoIntChecks, FifoSizeAndRateLimitByMember) {
       expect_error(rc, 5, c.text);
     else
       EXPECT_TRUE(accepted(rc)) << int(c.type) << " " << c.depth << ": " << brd::last_error_text();
+  }
+}
+
+// The KORMAN's threshold register has 8 bits: 256 pairs, written as 0, at the most. A
+// deeper block is refused with the family's text, after the odd-depth check and before
+// the busy one, and nothing is written.
+TEST_F(FifoIntChecks, KormanRefusesADepthItsThresholdRegisterCannotHold) {
+  BoardInfo *b = board(BRD_KORMAN);
+  b->ActiveInts = 1; // an A/D operation runs
+  BRDINTXFER x{};
+  x.ConversionRate = 1000.0f;
+  x.FifoEnable = 1;
+  x.SampleBuffer = g_samples;
+  const std::pair<uint16_t, const char *> steps[] = {
+      {1023, "FIFO DEPTH MUST BE A POSITIVE MULTIPLE OF TWO"},
+      {1024, "FIFO DEPTH MUST BE LESS THAN 512"},
+      {514, "FIFO DEPTH MUST BE LESS THAN 512"}, // would be 1 pair: 2 samples
+      {512, "A/D INTERRUPT ALREADY IN PROGRESS"},
+  };
+  for (const auto &[depth, text] : steps) {
+    x.FifoDepth = depth;
+    x.NumConversions = depth * 2048u;
+    regs().clear_log();
+    expect_error(ad(x), depth == 512 ? 6 : 5, text);
+    EXPECT_TRUE(regs().log().empty()) << depth;
   }
 }
 

@@ -3,7 +3,9 @@
 // enable hook, and the running-set byte of offset 9 as types start and stop.
 #include "boards_fixture.h"
 #include "hw/int_engine.h"
+#include "hw/event_thread.h"
 #include "sim/devices/fifo_board.h"
+#include "support/guarded_buffer.h"
 
 #include <functional>
 #include <tuple>
@@ -159,6 +161,80 @@ TEST_F(FifoIntSetup, DaSetUpSelectsCounter0AndPacesItAtTheRate) {
   EXPECT_EQ(op.ServiceCode, 8);
   EXPECT_EQ(op.ScanEnable, 1u);
   EXPECT_EQ(op.FifoEnable, 0u);
+}
+
+// An overflow in a scan of five channels, with 512-sample blocks: the service resets the
+// FIFO (which starts the scan again at the low channel) and passes the buffer over the
+// rest of the scan the first block ended in; later blocks land in their channels'
+// slots, and the status reports the overflow once.
+TEST_F(FifoIntSetup, AfterAnOverflowTheServiceRestartsTheScanAndSkipsToItsBoundary) {
+  constexpr uint32_t kScan = 5;
+  for (uint32_t c = 0; c < kScan; ++c)
+    model_->set_input(static_cast<int>(c), sim::Signal::constant(0.625 * (c + 1)));
+  // On the +-5 V span the board starts in: 4096 codes per 0.625 V.
+  auto code = [](uint32_t i) { return static_cast<uint16_t>(4096 * (i % kScan + 1)); };
+  brdtest::GuardedBuffer guarded(64);
+  BRDINTXFER x = scan();
+  x.HighChannel = kScan - 1;
+  x.NumConversions = kScan * 512 * 4;
+  x.SampleBuffer = guarded.make(x.NumConversions);
+  ASSERT_EQ(command(BRDCMD_ADSCANINT, &x), 0) << brd::last_error_text();
+  brd::EventThread *events = brd::ConnectionEventThread();
+  ASSERT_NE(events, nullptr);
+  platform().sleep_ms(11); // 50000 samples a second: one block
+  events->pump();
+
+  machine().clock().advance_ns(100'000'000); // undrained, the 2048-sample FIFO overflows
+  machine().sync();
+  model_->clear_log();
+  platform().run_interrupts(); // the service finds the flag
+  const std::vector<Write> reset = {{7, 0, 0x0E}}; // FIFO reset, scan and FIFO kept
+  std::vector<Write> written = writes();
+  EXPECT_EQ(written, reset);
+  EXPECT_EQ(model_->fifo_level(), 0u);
+  platform().sleep_ms(25); // two blocks more
+  events->pump();
+
+  for (uint32_t i = 0; i < 512; ++i)
+    ASSERT_EQ(guarded[i], code(i)) << i;
+  for (uint32_t i = 512; i < 515; ++i) // 512 = 102 scans and two channels
+    EXPECT_EQ(guarded[i], brdtest::GuardedBuffer::kGuard) << i;
+  for (uint32_t i = 515; i < 515 + 1024; ++i)
+    ASSERT_EQ(guarded[i], code(i)) << i;
+  EXPECT_EQ(board()->IntOperation[0].TotalTransfers, 0u); // no notification yet
+  BRDOPSTATUS status{};
+  ASSERT_EQ(command(BRDCMD_GETSTATUS, &status), 0);
+  EXPECT_EQ(status.Overflows, 1u);
+  EXPECT_EQ(brd::last_error_code(), BRDERR_OVERFLOW);
+  ASSERT_EQ(command(BRDCMD_GETSTATUS, &status), 0);
+  EXPECT_EQ(status.Overflows, 1u); // told once
+  EXPECT_TRUE(guarded.intact());
+}
+
+// An overflow that a cancel found was the cancelled operation's: the next one starts
+// without it.
+TEST_F(FifoIntSetup, AnOverflowACancelFoundIsNotToldOfTheNextOperation) {
+  BRDINTXFER x = scan();
+  ASSERT_EQ(command(BRDCMD_ADSCANINT, &x), 0);
+  machine().clock().advance_ns(1'000'000'000); // undrained, the FIFO overflows
+  uint32_t mask = 1;
+  ASSERT_EQ(command(BRDCMD_CANCELOPTYPE, &mask), 0);
+  x = scan();
+  ASSERT_EQ(command(BRDCMD_ADSCANINT, &x), 0);
+  BRDOPSTATUS status{};
+  ASSERT_EQ(command(BRDCMD_GETSTATUS, &status), 0);
+  EXPECT_EQ(status.Overflows, 0u);
+}
+
+// Through the export, as an application calls it: a missing record is refused before
+// the board is reached.
+TEST_F(FifoIntSetup, DaSetUpWithoutARecordIsRefusedBeforeAnyRegister) {
+  model_->clear_log();
+  EXPECT_EQ(brdDAConvertScanInt(handle_, nullptr), 5);
+  EXPECT_EQ(brd::last_error_code(), 5);
+  EXPECT_STREQ(brd::last_error_text(), "ARGUMENT CANNOT BE NULL!");
+  EXPECT_TRUE(model_->log().empty());
+  EXPECT_EQ(board()->ActiveInts, 0u);
 }
 
 TEST_F(FifoIntSetup, PauseAndResumeTouchNothing) {

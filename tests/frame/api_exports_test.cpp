@@ -476,6 +476,7 @@ TEST_F(Exports, NullPointersAreRefusedBeforeAnythingIsSent) {
       {"brdADSampleInt", [] { return brdADSampleInt(kHandle, nullptr); }, false},
       {"brdADScanInt", [] { return brdADScanInt(kHandle, nullptr); }, false},
       {"brdADSetGainTable", [] { return brdADSetGainTable(kHandle, nullptr); }, false},
+      {"brdDAConvertScanInt", [] { return brdDAConvertScanInt(kHandle, nullptr); }, false},
       {"brdDIOSetConfig", [] { return brdDIOSetConfig(kHandle, nullptr); }, false},
       {"brdDIOGetConfig", [] { return brdDIOGetConfig(kHandle, nullptr); }, false},
       {"brdDIOGetPortConfig", [] { return brdDIOGetPortConfig(kHandle, 0, nullptr); }, false},

@@ -281,6 +281,25 @@ TEST_F(IntStarting, StatusCountsOverflowsOfRunningFifoTypesAndReportsTheOutput) 
   EXPECT_TRUE(hooks().empty()); // nothing finished: nothing disarmed
 }
 
+// A board that interrupts per conversion still has a FIFO that can overflow: the A/D
+// type is checked with or without FIFO blocks; other types only with them.
+TEST_F(IntStarting, StatusChecksTheAdTypeForOverflowWithOrWithoutFifoBlocks) {
+  static int checks;
+  checks = 0;
+  board_->OverflowCheckHook = [](BoardInfo *) -> BRDERROR {
+    ++checks;
+    return 11;
+  };
+  input(4096, 1024, 0, true).FifoEnable = 0;
+  start_input();
+  board_->ActiveInts |= 2; // an output without FIFO blocks runs beside it
+  BRDOPSTATUS status{};
+  EXPECT_EQ(brd::IntGetStatus(board_, &status), 0);
+  EXPECT_EQ(status.Overflows, 1u);
+  EXPECT_EQ(checks, 1);
+  board_->ActiveInts &= ~2u;
+}
+
 TEST_F(IntStarting, TheLatchIsReadOnlyWhileType64Runs) {
   uint8_t latch = 0xFF;
   EXPECT_EQ(brd::IntReadLatch(board_, &latch), 0);

@@ -166,6 +166,44 @@ TEST_F(FifoBoardTest, FullFifoSetsOverflowUntilReset) {
   EXPECT_EQ(board->fifo_level(), 0u);
 }
 
+// A FIFO reset starts the sequence again: the rest of a scan under way is never made,
+// the next start scans from the low channel; outside scan mode the multiplexer goes back
+// to the low channel.
+TEST_F(FifoBoardTest, FifoResetAbandonsTheScanUnderWayAndRestartsAtTheLowChannel) {
+  for (int c = 0; c < 4; ++c)
+    board->set_input(c, sim::Signal::constant(1.25 * (c + 1)));
+  board->record_conversions(true);
+  w(11, 0x08); // +-10 V, 4 us between the conversions of a scan
+  w(2, 0);
+  w(3, 3);
+  w(7, 0x06);
+  w(0, 0xFF);
+  later(FifoBoard::kScanIntervalNs[0] + FifoBoard::kConversionNs); // channels 0 and 1 made
+  EXPECT_EQ(board->fifo_level(), 2u);
+  w(7, 0x06); // reset with scan mode kept
+  EXPECT_EQ(r(8) & 0x80, 0);  // the converter is idle again
+  later(100 * kUs);
+  EXPECT_EQ(board->fifo_level(), 0u); // channels 2 and 3 never come
+  EXPECT_EQ(board->conversions().size(), 2u);
+  w(0, 0xFF);
+  later(100 * kUs);
+  uint16_t words[4];
+  m.io().ins16(0x300, words, 4);
+  for (int c = 0; c < 4; ++c)
+    EXPECT_EQ(words[c], (c + 1) * 4096) << c;
+
+  w(7, 0); // one conversion per start, stepping through 0-3
+  w(0, 0xFF);
+  later(10 * kUs);
+  w(0, 0xFF);
+  later(10 * kUs);
+  w(7, 0x02);
+  w(7, 0);
+  w(0, 0xFF);
+  later(10 * kUs);
+  EXPECT_EQ(r16(), 4096); // channel 0 again, not 2
+}
+
 TEST_F(FifoBoardTest, InputConfigurationPairsInputsThatAreNotChannels) {
   // Input c carries c x 10/64 V: 512 codes each on the +-10 V span.
   for (int c = 0; c < 32; ++c)

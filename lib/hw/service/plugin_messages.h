@@ -163,6 +163,7 @@ static_assert(offsetof(BRDPLUG_EVENT, Count) == 24);
 
 // Event kinds.
 inline constexpr uint32_t kEventData = 1;         // samples moved into the data queue
+inline constexpr uint32_t kEventSkipped = 2;      // buffer positions passed over, no samples
 inline constexpr uint32_t kEventBoardRemoved = 7; // the card went away
 inline constexpr uint32_t kEventSourcesOff = 8;   // disarm every running source
 inline constexpr uint32_t kEventSourcesOn = 9;    // arm them again

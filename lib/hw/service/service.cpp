@@ -58,6 +58,7 @@ uint32_t Service::call(uint32_t message, void *payload) {
       if (!(mask & (1u << i))) continue;
       b->types[i].enabled = true;
       b->types[i].fed = 0; // an output starts from its chunk's first sample
+      b->types[i].phase = b->types[i].skip = 0; // an input from the buffer's start
     }
     b->enabled |= mask;
     return 0;

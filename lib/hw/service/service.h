@@ -26,6 +26,8 @@ struct TypeState {
   uint32_t overflows = 0; // interrupts whose samples found no room in the queues
   uint64_t dropped = 0;   // samples lost that way
   uint32_t fed = 0;       // output types: samples of the current chunk fed so far
+  uint32_t phase = 0;     // input types: buffer positions passed, modulo the channel group
+  uint32_t skip = 0;      // positions still to pass over to reach a group boundary
 };
 
 struct BoardState {

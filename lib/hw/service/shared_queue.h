@@ -16,12 +16,12 @@ namespace brd {
 
 /// Header of a shared queue. All fields are 32-bit little-endian words.
 struct QueueHeader {
-  uint32_t Unused;   // 0
-  uint32_t Capacity; // 4: data queue: samples per chunk; event queue: the library's
-  uint32_t Elements; // 8: chunks or events
-  uint32_t Filled;   // 12: written and not yet taken (atomic)
-  uint32_t Producer; // 16: next element to write
-  uint32_t Consumer; // 20: next element to take
+  uint32_t Overflows; // 0: data queue: FIFO overflows the service recovered from (atomic)
+  uint32_t Capacity;  // 4: data queue: samples per chunk; event queue: the library's
+  uint32_t Elements;  // 8: chunks or events
+  uint32_t Filled;    // 12: written and not yet taken (atomic)
+  uint32_t Producer;  // 16: next element to write
+  uint32_t Consumer;  // 20: next element to take
 };
 static_assert(sizeof(QueueHeader) == 24);
 static_assert(offsetof(QueueHeader, Capacity) == 4);
@@ -50,6 +50,9 @@ static_assert(event_queue_bytes(kEventQueueEvents) == 28696);
 
 inline std::atomic_ref<uint32_t> filled_of(QueueHeader *q) {
   return std::atomic_ref(q->Filled);
+}
+inline std::atomic_ref<uint32_t> overflows_of(QueueHeader *q) {
+  return std::atomic_ref(q->Overflows);
 }
 
 inline uint8_t *queue_element(QueueHeader *q, uint32_t index, uint64_t element_bytes) {
