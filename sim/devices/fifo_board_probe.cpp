@@ -102,15 +102,12 @@ void FifoBoard::stick(Busy bit, bool stuck) {
 
 std::vector<FifoBoard::Access> FifoBoard::log() const {
   std::lock_guard lock(mutex_);
-  return log_;
+  return log_.entries();
 }
 
 std::vector<FifoBoard::Access> FifoBoard::faults() const {
   std::lock_guard lock(mutex_);
-  std::vector<Access> out;
-  for (const auto &a : log_)
-    if (a.fault != Fault::None) out.push_back(a);
-  return out;
+  return log_.faults();
 }
 
 void FifoBoard::clear_log() {
@@ -120,7 +117,7 @@ void FifoBoard::clear_log() {
 
 void FifoBoard::keep_log(bool on) {
   std::lock_guard lock(mutex_);
-  logging_ = on;
+  log_.keep(on);
 }
 
 bool FifoBoard::enhanced() const {
@@ -223,6 +220,17 @@ void FifoBoard::record_conversions(bool on) {
 std::vector<FifoBoard::Conversion> FifoBoard::conversions() const {
   std::lock_guard lock(mutex_);
   return conversions_;
+}
+
+WatchdogState FifoBoard::watchdog() {
+  std::lock_guard lock(mutex_);
+  advance_to(clock_.now_ns());
+  return watchdog_.state();
+}
+
+void FifoBoard::on_watchdog_report(std::function<void(const std::string &)> report) {
+  std::lock_guard lock(mutex_);
+  watchdog_.on_report(std::move(report));
 }
 
 } // namespace sim
