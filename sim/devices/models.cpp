@@ -2,6 +2,7 @@
 // one registration line here.
 #include "../machine_file.h"
 #include "fifo_board_config.h"
+#include "sbc_board_config.h"
 #include "watchdog_block.h"
 
 namespace sim {
@@ -11,6 +12,7 @@ const ModelRegistry &ModelRegistry::builtin() {
     ModelRegistry r;
     register_fifo_boards(r);
     register_watchdog_block(r);
+    register_sbc_boards(r);
     return r;
   }();
   return registry;
