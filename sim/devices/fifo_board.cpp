@@ -394,8 +394,8 @@ void FifoBoard::write_watchdog(uint32_t offset, uint8_t value, uint64_t now) {
 }
 
 uint64_t FifoBoard::watchdog_period_ns() const {
-  uint64_t seconds = watchdog_period_ >> 4;
-  return (seconds ? seconds : 16) * 1000000000u;
+  uint64_t tenths = watchdog_period_ >> 4; // the unit is the model's, as on the SBCs
+  return (tenths ? tenths : 16) * 100000000u;
 }
 
 // --- digital I/O, EEPROM, trim DACs, calibration controller ------------------------------

@@ -179,8 +179,9 @@ public:
   /// The RUFEL's watchdog, brought up to the clock (the other members have none). It
   /// shares offsets with the converters: a write of kWatchdogOn to offset 7 starts it, 0
   /// there stops it, kWatchdogTrigger to offset 4 restarts it, and the last byte written
-  /// to offset 5 holds its period in bits 7-4, in seconds (0 = 16), as the library's
-  /// watchdog operations write them; each write also does what it does to the converters.
+  /// to offset 5 holds its period in bits 7-4, in tenths of a second (0 = 16), as the
+  /// library's watchdog operations write them; each write also does what it does to the
+  /// converters.
   WatchdogState watchdog();
   void on_watchdog_report(std::function<void(const std::string &line)> report);
   static constexpr uint8_t kWatchdogOn = 0x99, kWatchdogTrigger = 0x10;

@@ -22,7 +22,7 @@ SbcWatchdog::SbcWatchdog(Clock &clock, const std::string &model)
 
 uint64_t SbcWatchdog::period_ns() const {
   uint64_t value = period_ >> 4;
-  return (value ? value : 16) * kSecondNs;
+  return (value ? value : 16) * kUnitNs;
 }
 
 uint8_t SbcWatchdog::read_reg(uint32_t offset, uint64_t, Fault &fault) {

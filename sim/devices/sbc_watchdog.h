@@ -23,10 +23,11 @@ public:
   static constexpr uint32_t kControl = 3; // R/W: bit 4 = enabled (a write with it restarts)
   static constexpr uint8_t kTriggerValue = 0x10;
   static constexpr uint8_t kEnable = 0x10;
-  /// The timer value counts seconds; 0 stands for the full count of 16, as a 4-bit
-  /// counter loaded with 0 runs through all its states. (The library only writes the
-  /// value; the unit is the model's choice.)
-  static constexpr uint64_t kSecondNs = 1000000000u;
+  /// The timer value counts tenths of a second; 0 stands for the full count of 16, as a
+  /// 4-bit counter loaded with 0 runs through all its states. The library only writes the
+  /// value; the unit is the model's choice, short so that a test on the real clock
+  /// waits little for an expiry.
+  static constexpr uint64_t kUnitNs = 100000000u;
 
   /// `model` names the board in the report line.
   SbcWatchdog(Clock &clock, const std::string &model);

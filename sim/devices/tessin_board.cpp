@@ -21,7 +21,7 @@ TessinBoard::TessinBoard(Clock &clock, uint32_t base) : StoreBoard(clock, kLengt
 
 uint64_t TessinBoard::period_locked() const {
   uint8_t t = regs_[kWdTimer];
-  return (t ? t : 256u) * kSecondNs;
+  return (t ? t : 256u) * kUnitNs;
 }
 
 uint64_t TessinBoard::watchdog_period_ns() const {

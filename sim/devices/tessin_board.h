@@ -16,12 +16,13 @@ class TessinBoard : public StoreBoard {
 public:
   static constexpr uint32_t kLength = 64;
   static constexpr uint16_t kVendorId = 0x6D2F, kDeviceId = 0x0800;
-  static constexpr uint32_t kWdTimer = 60;   // R/W period in seconds (0 = 256)
+  static constexpr uint32_t kWdTimer = 60;   // R/W period in tenths of a second (0 = 256)
   static constexpr uint32_t kWdOptions = 61; // R/W options, kept
   static constexpr uint32_t kWdCommand = 62; // W kWdEnable, kWdDisable, kWdTrigger;
                                              // R bit 2 while the watchdog runs
   static constexpr uint8_t kWdEnable = 4, kWdDisable = 2, kWdTrigger = 1;
-  static constexpr uint64_t kSecondNs = 1000000000u;
+  /// The unit is the model's choice, short for tests on the real clock.
+  static constexpr uint64_t kUnitNs = 100000000u;
 
   /// `base` (its I/O range) labels the watchdog's report line.
   TessinBoard(Clock &clock, uint32_t base);

@@ -31,9 +31,10 @@ public:
   static constexpr uint32_t kCount2 = 0x6A;   // 0x6A-0x6C: count bits 0-7, 8-15, 16-23
   static constexpr uint8_t kTrigger2Value = 0xAA;
   static constexpr uint8_t kRun = 0x40;
-  /// Both timers count a 32 kHz clock: a count of 32000 is one second. A count of 0
-  /// stands for the full 2^24.
-  static constexpr uint64_t kTickNs = 31250;
+  /// Both timers count a 320 kHz clock: a timer value's 32000 counts are a tenth of a
+  /// second (the clock is the model's choice, fast so that a test on the real clock waits
+  /// little for an expiry). A count of 0 stands for the full 2^24.
+  static constexpr uint64_t kTickNs = 3125;
 
   /// `model` names the board in the report lines ("MODEL timer 1 at 0x22").
   TwoTimerWatchdog(Clock &clock, const std::string &model);

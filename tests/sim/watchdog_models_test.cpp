@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr uint64_t kMs = 1000000, kS = 1000000000;
+constexpr uint64_t kMs = 1000000;
 
 struct Op {
   enum Kind { Write, Or, AndNot } kind;
@@ -46,7 +46,9 @@ struct WatchdogCase {
   bool trigger_starts = false; // the trigger's writes are an enable's
 };
 
-// The sequences of the watchdog operations, with the values of the comments.
+// The sequences of the watchdog operations, with the values of the comments. Units are
+// the models': tenths of a second for the timer values of the SBCs, RUFEL and TESSIN
+// and the two-timer counts (32000 a tenth), milliseconds for ZELD and JANTOR.
 std::vector<WatchdogCase> cases() {
   return {
       {"MiradaIII",
@@ -54,13 +56,13 @@ std::vector<WatchdogCase> cases() {
        {W(0x25D, 0x10), W(0x25E, 3), {Op::Or, 0x25F, 0x10}, W(0x25C, 0x10)},
        {W(0x25C, 0x10)},
        {{Op::AndNot, 0x25F, 0x10}},
-       1 * kS},
+       100 * kMs},
       {"Vantis",
        "VANTIS 0x300", // Timer16 2
        {W(0x25D, 0x20), W(0x25E, 0), {Op::Or, 0x25F, 0x10}, W(0x25C, 0x10)},
        {W(0x25C, 0x10)},
        {{Op::AndNot, 0x25F, 0x10}},
-       2 * kS},
+       200 * kMs},
       {"Zeld", "ZELD 0x300", // Timer16 500 (ms), Timer8 0, Options 1
        indexed(
            0x218,
@@ -73,32 +75,32 @@ std::vector<WatchdogCase> cases() {
        indexed(0x22, {{0x13, 0xC5}}) + std::vector<Op>{W(0x22, 0x3C), {Op::Or, 0x23, 0x40}} +
            indexed(0x22, {{0x13, 0}}) + std::vector<Op>{W(0x67, 0xAA)},
        indexed(0x22, {{0x13, 0xC5}, {0x37, 0xBF}, {0x13, 0}}) + std::vector<Op>{W(0x68, 0xBF)},
-       1 * kS},
+       100 * kMs},
       {"QuillazTimer2", "QUILLAZ 0", // Timer16 0, Timer8 2 (64000 counts), Options 2
        indexed(0x22, {{0x37, 0xBF}}) +
            std::vector<Op>{W(0x6C, 0), W(0x6B, 0xFA), W(0x6A, 0), W(0x69, 2), {Op::Or, 0x68, 0x40}},
        indexed(0x22, {{0x13, 0xC5}}) + std::vector<Op>{W(0x22, 0x3C), {Op::Or, 0x23, 0x40}} +
            indexed(0x22, {{0x13, 0}}) + std::vector<Op>{W(0x67, 0xAA)},
        indexed(0x22, {{0x13, 0xC5}, {0x37, 0xBF}, {0x13, 0}}) + std::vector<Op>{W(0x68, 0xBF)},
-       2 * kS},
+       200 * kMs},
       {"Jantor",
        "JANTOR 0x300", // Timer16 1000 (ms), Timer8 0, Options 1
        {W(0x300, 0), W(0x31C, 0xE8), W(0x31D, 0x03), W(0x31E, 0), W(0x31F, 0x21)},
        {W(0x300, 0), W(0x31F, 0x80)},
        {W(0x300, 0), {Op::AndNot, 0x31F, 0x20}},
-       1 * kS},
+       1000 * kMs},
       {"Rufel",
        "RUFEL 0x340 irq=5", // Timer16 1 (x 16)
        {W(0x345, 0x10), W(0x347, 0x99)},
        {W(0x344, 0x10)},
        {W(0x347, 0)},
-       1 * kS},
+       100 * kMs},
       {"Tessin",
-       "TESSIN 0xe000 slot=3", // Timer16 2 (s), Options 3
+       "TESSIN 0xe000 slot=3", // Timer16 2 (tenths), Options 3
        {W(0xE03C, 2), W(0xE03D, 3), W(0xE03E, 4)},
        {W(0xE03E, 1)},
        {W(0xE03D, 0), W(0xE03E, 2)},
-       2 * kS},
+       200 * kMs},
   };
 }
 
@@ -201,7 +203,7 @@ TEST(TwoTimerWatchdog, FirstTimerRegistersWantTheUnlockFirst) {
   m.io().out8(0x22, 0x37);
   m.io().out8(0x23, 0x40);
   EXPECT_TRUE(dog.state(0).running);
-  EXPECT_EQ(dog.state(0).period_ns, 32000 * sim::TwoTimerWatchdog::kTickNs); // one second
+  EXPECT_EQ(dog.state(0).period_ns, 100 * kMs); // 32000 counts
   EXPECT_EQ(m.io().in8(0x23), 0x40);
   EXPECT_FALSE(dog.state(1).running);
 }
@@ -211,12 +213,13 @@ TEST(TwoTimerWatchdog, FirstTimerRegistersWantTheUnlockFirst) {
 namespace {
 
 // Register-level details of the single-board computers' watchdogs.
-TEST(SbcWatchdogs, PeriodIsTheTimerValueInSecondsWithZeroForSixteen) {
+TEST(SbcWatchdogs, PeriodIsTheTimerValueInTenthsOfASecondWithZeroForSixteen) {
   sim::Machine m;
   std::FILE *errors = std::tmpfile();
   ASSERT_TRUE(sim::load_machine_text("MIRADA 0x300\n", "w", m, errors));
   std::fclose(errors);
-  const std::pair<uint8_t, uint64_t> periods[] = {{0xF0, 15 * kS}, {0x10, 1 * kS}, {0x00, 16 * kS}};
+  const std::pair<uint8_t, uint64_t> periods[] = {
+      {0xF0, 1500 * kMs}, {0x10, 100 * kMs}, {0x00, 1600 * kMs}};
   for (auto [value, period] : periods) {
     m.io().out8(0x25D, value);
     m.io().out8(0x25F, 0x10);
