@@ -65,7 +65,8 @@ public:
   static constexpr uint32_t kDacLow = 6;     // W D/A code bits 7-0
   static constexpr uint32_t kDacHigh = 7;    // W code bits 11-8, channel in 7-6: converts
   static constexpr uint32_t kPort0 = 8;      // 8, 9, 10: R/W digital ports 0-2
-  static constexpr uint32_t kDioConfig = 11; // R/W: bit n set makes port n an output
+  static constexpr uint32_t kDioConfig = 11; // R/W: bit n set makes port n an output (the
+                                             // model's encoding; 0, all inputs, at power-on)
   static constexpr uint32_t kPaged = 12;
 
   // Offset 0, write: a byte of strobe bits.
@@ -76,7 +77,8 @@ public:
   static constexpr uint8_t kAckCounter1 = 0x04;
   // Offset 3, write.
   static constexpr uint8_t kGainMask = 0x03, kScan = 0x04, kPageMask = 0x70;
-  // Offset 3, read.
+  // Offset 3, read. The overflow bit is the model's: the family's overflow check needs
+  // one, and bit 6 is the one the status byte leaves free.
   static constexpr uint8_t kDacBusy = 0x10, kWait = 0x20, kOverflow = 0x40, kSts = 0x80;
   // Offset 4.
   static constexpr uint8_t kEnableAd = 0x01;         // interrupt type 1: FIFO at threshold
@@ -86,7 +88,8 @@ public:
   static constexpr uint8_t kCounter0Slow = 0x20;     // counter 0 at 1 MHz, else 10 MHz
   static constexpr uint8_t kCounter1Slow = 0x40;     // counter 1 at 100 kHz, else 10 MHz
   static constexpr uint8_t kCounter1External = 0x80; // counter 1 counts its external pin
-  // Offset 1, read: the requests that drive the line (bits as offset 4 bits 2-0).
+  // Offset 1, read: the requests that drive the line (bits as offset 4 bits 2-0), the
+  // model's answer to which source interrupted; offset 1 is otherwise written only.
 
   // Page 0.
   static constexpr uint32_t kCounterData = 12;    // 12-14: counter data bytes 0-2
