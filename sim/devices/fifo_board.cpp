@@ -4,7 +4,7 @@
 // fifo_board_timing.cpp, the test-facing side in fifo_board_probe.cpp.
 #include "fifo_board.h"
 
-#include <cmath>
+#include "analog.h"
 
 namespace sim {
 
@@ -23,17 +23,6 @@ constexpr std::string_view kNames[] = {"KORMAN", "KORMANE", "KORMANI", "RUFEL", 
 
 /// Factory references: just inside the spans they calibrate, 0 V for the bipolar offsets.
 constexpr double kFactoryReferences[7] = {4.5, 2.25, 1.125, 0.5625, 9.0, 0.0, 0.0};
-
-uint32_t floating(Width width) {
-  switch (width) {
-  case Width::W8:
-    return 0xFF;
-  case Width::W16:
-    return 0xFFFF;
-  default:
-    return 0xFFFFFFFFu;
-  }
-}
 
 } // namespace
 
@@ -80,17 +69,9 @@ void FifoBoard::factory_eeprom() {
   for (int a = 0; a < 8; ++a)
     eeprom_[a] = 128; // power-up trims, mid-scale
   for (int a = 64; a < 128; ++a)
-    eeprom_[a] = 128;           // per-setting A/D trims
-  for (int i = 0; i < 7; ++i) { // sign, integer 22-17, 1e-5 units
-    double m = std::fabs(references_[i]);
-    uint32_t whole = static_cast<uint32_t>(m);
-    uint32_t fraction = static_cast<uint32_t>(m * 100000) % 100000;
-    uint32_t bits = (references_[i] < 0 ? 1u << 23 : 0) | (whole & 63) << 17 | fraction;
-    int a = traits().ref_address + 3 * i;
-    eeprom_[a] = static_cast<uint8_t>(bits >> 16);
-    eeprom_[a + 1] = static_cast<uint8_t>(bits >> 8);
-    eeprom_[a + 2] = static_cast<uint8_t>(bits);
-  }
+    eeprom_[a] = 128; // per-setting A/D trims
+  for (int i = 0; i < 7; ++i)
+    analog::store_reference(eeprom_, traits().ref_address + 3 * i, references_[i]);
 }
 
 void FifoBoard::reset() {
@@ -145,7 +126,7 @@ uint32_t FifoBoard::read(uint32_t offset, Width width) {
   Fault fault = Fault::None;
   uint8_t page = page_;
   uint32_t value = read_locked(offset, width, fault);
-  if (fault != Fault::None) value = floating(width);
+  if (fault != Fault::None) value = floating_value(width);
   record({false, width, offset, page, value, fault});
   update_irq(); // a read of the FIFO may take it below its threshold
   return value;
@@ -219,6 +200,7 @@ void FifoBoard::write_locked(uint32_t offset, Width width, uint32_t value, Fault
   }
   uint64_t now = clock_.now_ns();
   uint8_t v = static_cast<uint8_t>(value);
+  if (member_ == FifoMember::Rufel) write_watchdog(offset, v, now);
   switch (offset) {
   case kData:
     start_conversion(now);
@@ -397,12 +379,23 @@ void FifoBoard::write_paged(uint32_t offset, uint8_t v, Fault &fault) {
 }
 
 void FifoBoard::record(const Access &access) {
-  if (access.fault != Fault::None && faults_.size() < kFaultLimit) faults_.push_back(access);
-  if (!logging_) return;
-  if (log_.size() < kLogLimit)
-    log_.push_back(access);
-  else
-    ++log_dropped_;
+  log_.record(access);
+}
+
+// --- the RUFEL's watchdog ------------------------------------------------------------------
+
+// The watchdog decodes the bytes its operations write at offsets that the converters use
+// too; other bytes there leave it alone.
+void FifoBoard::write_watchdog(uint32_t offset, uint8_t value, uint64_t now) {
+  if (offset == kDacCtrl) watchdog_period_ = value; // taken at the next start or trigger
+  if (offset == kFifoCtrl && value == kWatchdogOn) watchdog_.start(now, watchdog_period_ns());
+  if (offset == kFifoCtrl && value == 0) watchdog_.stop();
+  if (offset == kDacLow && value == kWatchdogTrigger) watchdog_.trigger(now, watchdog_period_ns());
+}
+
+uint64_t FifoBoard::watchdog_period_ns() const {
+  uint64_t tenths = watchdog_period_ >> 4; // the unit is the model's, as on the SBCs
+  return (tenths ? tenths : 16) * 100000000u;
 }
 
 // --- digital I/O, EEPROM, trim DACs, calibration controller ------------------------------

@@ -17,13 +17,17 @@
 #include "../device.h"
 #include "../irq.h"
 #include "../signal.h"
+#include "access_log.h"
 #include "i8254.h"
+#include "watchdog_timer.h"
 
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -172,42 +176,35 @@ public:
   void record_da(bool on);
   std::vector<DaUpdate> da_updates() const;
 
+  /// The RUFEL's watchdog, brought up to the clock (the other members have none). It
+  /// shares offsets with the converters: a write of kWatchdogOn to offset 7 starts it, 0
+  /// there stops it, kWatchdogTrigger to offset 4 restarts it, and the last byte written
+  /// to offset 5 holds its period in bits 7-4, in tenths of a second (0 = 16), as the
+  /// library's watchdog operations write them; each write also does what it does to the
+  /// converters.
+  WatchdogState watchdog();
+  void on_watchdog_report(std::function<void(const std::string &line)> report);
+  static constexpr uint8_t kWatchdogOn = 0x99, kWatchdogTrigger = 0x10;
+
   enum class Busy { Sts, Wait, DacBusy, Eeprom, TrimDac, Controller };
   /// Makes a busy bit read 1 whatever the board does, or lets it go again.
   void stick(Busy bit, bool stuck = true);
 
-  /// Why an access was refused.
-  enum class Fault : uint8_t {
-    None,
-    Width,     // a width the register does not take
-    WriteOnly, // a read of a write-only register
-    ReadOnly,  // a write to a read-only register
-    Unmapped,  // nothing at this offset on this page of this member
-    Disabled,  // needs the enhanced features switched on
-  };
-  struct Access {
-    bool write;
-    Width width;
-    uint32_t offset;
-    uint8_t page; // the page selected at the access
-    uint32_t value;
-    Fault fault;
-    bool operator==(const Access &) const = default;
-  };
+  /// Why an access was refused, and one access as the log keeps it.
+  using Fault = AccessFault;
+  using Access = LoggedAccess;
   /// Starts (or stops) keeping the access log. It is off when the board is made: a
   /// program's machine must not grow by every access; tests that assert on the
   /// traffic switch it on.
   void keep_log(bool on);
   /// Every access in order since the log was switched on or cleared, up to kLogLimit
-  /// entries: past that recording stops (a test asserts on the start of its traffic)
-  /// and log_dropped() counts the accesses left out.
+  /// entries: past that recording stops and log_dropped() counts the accesses left out.
   std::vector<Access> log() const;
   uint64_t log_dropped() const;
-  static constexpr size_t kLogLimit = size_t{1} << 16;
-  /// The refused accesses, kept whether or not the log is: the first kFaultLimit of
-  /// them (a program repeating a bad access must not grow the board).
+  static constexpr size_t kLogLimit = AccessLog::kLimit;
+  /// The refused accesses, kept whether or not the log is, up to kFaultLimit.
   std::vector<Access> faults() const;
-  static constexpr size_t kFaultLimit = 256;
+  static constexpr size_t kFaultLimit = AccessLog::kFaultLimit;
   /// Empties the log, its dropped count and the faults.
   void clear_log();
 
@@ -315,6 +312,10 @@ private:
   uint8_t dac_width() const;
   double output_volts(int channel) const;
 
+  // The RUFEL's watchdog (fifo_board.cpp).
+  void write_watchdog(uint32_t offset, uint8_t value, uint64_t now);
+  uint64_t watchdog_period_ns() const;
+
   // Digital and calibration side (fifo_board.cpp).
   void write_eeprom_control(uint8_t value, uint64_t now);
   void write_dio_config(uint8_t value);
@@ -398,10 +399,9 @@ private:
   bool recording_da_ = false;
   std::vector<DaUpdate> da_updates_;
   std::array<bool, 6> stuck_{};
-  std::vector<Access> log_;
-  bool logging_ = false;
-  uint64_t log_dropped_ = 0;
-  std::vector<Access> faults_;
+  AccessLog log_;
+  WatchdogTimer watchdog_{"RUFEL watchdog"};
+  uint8_t watchdog_period_ = 0; // the last byte written to offset 5
 };
 
 } // namespace sim

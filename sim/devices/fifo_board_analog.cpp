@@ -3,6 +3,8 @@
 // outputs with hold and the waveform buffer.
 #include "fifo_board.h"
 
+#include "analog.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -115,14 +117,7 @@ double FifoBoard::channel_volts(int channel, uint64_t t_ns) const {
 uint16_t FifoBoard::code_for(double volts, uint8_t config) {
   bool range10 = config & 0x08;
   bool unipolar = range10 && (config & 0x04); // range 0 has no unipolar span: bipolar
-  double x = volts * (1 << (config & 3)) / (range10 ? 10.0 : 5.0);
-  double f = (unipolar ? x * 65536.0 - 32768.0 : x * 32768.0) + 0.5; // rounded down below
-  if (!std::isfinite(f)) return 0;
-  if (f >= 32768.0) return 0x7FFF; // saturates at full scale
-  if (f < -32768.0) return 0x8000;
-  auto k = static_cast<int32_t>(f); // towards zero; one less for a negative fraction
-  if (k > f) --k;
-  return static_cast<uint16_t>(static_cast<int16_t>(k));
+  return analog::word16(volts * (1 << (config & 3)) / (range10 ? 10.0 : 5.0), unipolar);
 }
 
 // --- D/A and waveform buffer --------------------------------------------------------------

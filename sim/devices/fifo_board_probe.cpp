@@ -102,29 +102,27 @@ void FifoBoard::stick(Busy bit, bool stuck) {
 
 std::vector<FifoBoard::Access> FifoBoard::log() const {
   std::lock_guard lock(mutex_);
-  return log_;
+  return log_.entries();
 }
 
 uint64_t FifoBoard::log_dropped() const {
   std::lock_guard lock(mutex_);
-  return log_dropped_;
+  return log_.dropped();
 }
 
 std::vector<FifoBoard::Access> FifoBoard::faults() const {
   std::lock_guard lock(mutex_);
-  return faults_;
+  return log_.faults();
 }
 
 void FifoBoard::clear_log() {
   std::lock_guard lock(mutex_);
   log_.clear();
-  log_dropped_ = 0;
-  faults_.clear();
 }
 
 void FifoBoard::keep_log(bool on) {
   std::lock_guard lock(mutex_);
-  logging_ = on;
+  log_.keep(on);
 }
 
 bool FifoBoard::enhanced() const {
@@ -227,6 +225,17 @@ void FifoBoard::record_conversions(bool on) {
 std::vector<FifoBoard::Conversion> FifoBoard::conversions() const {
   std::lock_guard lock(mutex_);
   return conversions_;
+}
+
+WatchdogState FifoBoard::watchdog() {
+  std::lock_guard lock(mutex_);
+  advance_to(clock_.now_ns());
+  return watchdog_.state();
+}
+
+void FifoBoard::on_watchdog_report(std::function<void(const std::string &)> report) {
+  std::lock_guard lock(mutex_);
+  watchdog_.on_report(std::move(report));
 }
 
 } // namespace sim

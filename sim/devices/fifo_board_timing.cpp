@@ -33,6 +33,8 @@ void FifoBoard::advance_to(uint64_t now) {
     }
     take_trigger(trigger, now);
   }
+  // An expiry stops the watchdog, as the machine would reset.
+  watchdog_.poll(now);
   if (counter0_paces()) { // several edges before an acknowledge make one request
     uint64_t edges = timer_.edges(0, now);
     if (edges > counter0_edge_) counter0_request_ = true;
@@ -138,7 +140,7 @@ uint64_t FifoBoard::next_event_ns() {
   if (int_enable_ & kIntAd) next = ad_deadline();
   if (counter0_paces())
     if (auto edge = timer_.edge_time_ns(0, counter0_edge_ + 1)) next = std::min(next, *edge);
-  return next;
+  return std::min(next, watchdog_.deadline_ns());
 }
 
 } // namespace sim

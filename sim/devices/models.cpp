@@ -2,6 +2,10 @@
 // one registration line here.
 #include "../machine_file.h"
 #include "fifo_board_config.h"
+#include "jantor_board.h"
+#include "quillaz_board.h"
+#include "sbc_board_config.h"
+#include "tessin_board.h"
 #include "watchdog_block.h"
 
 namespace sim {
@@ -11,6 +15,10 @@ const ModelRegistry &ModelRegistry::builtin() {
     ModelRegistry r;
     register_fifo_boards(r);
     register_watchdog_block(r);
+    register_sbc_boards(r);
+    register_quillaz(r);
+    register_jantor(r);
+    register_tessin(r);
     return r;
   }();
   return registry;

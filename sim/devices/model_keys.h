@@ -1,0 +1,25 @@
+// model_keys.h - reading the values of the keys that machine-file lines give device
+// models (ainN=, dinN=, rev=, noise=, ...), shared by every model's entry.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sim::keys {
+
+/// A whole decimal number, or hexadecimal after 0x, up to `max`.
+std::optional<unsigned> whole(std::string_view text, unsigned max);
+/// The N of a key "PREFIXN" (decimal, one or two digits, no leading zero), below `count`.
+std::optional<unsigned> index_of(std::string_view key, std::string_view prefix, unsigned count);
+/// A finite number of volts, not negative.
+std::optional<double> volts(std::string_view text);
+/// Sets `error` to the message for a bad value and returns false.
+bool bad_value(std::string &error, std::string_view key, std::string_view value);
+/// Sets `error` to the message for a key the model does not take and returns false.
+bool unknown_key(std::string &error, std::string_view key, std::string_view model);
+/// "PREFIX0" .. "PREFIX<count-1>", for a model's list of keys.
+std::vector<std::string> numbered(std::string_view prefix, int count);
+
+} // namespace sim::keys
