@@ -58,7 +58,7 @@ BRDERROR eeprom_read(SbcCal &t, uint32_t address) {
   BRDADDRDATA r{address, 0};
   BRDERROR rc = t.command(BRDCMD_GETEEPROM, &r);
   if (rc == 0) {
-    EXPECT_EQ(r.Data, 0x99); // what offset 12 reads
+    EXPECT_EQ(uint8_t{r.Data}, 0x99); // what offset 12 reads
   }
   return rc;
 }

@@ -151,8 +151,8 @@ TEST_F(SbcCounter, DirectSetAndReadBack) {
   ASSERT_EQ(command(BRDCMD_COUNTERREAD, &read), 0);
   EXPECT_GE(machine().clock().read_ms() - before, 4u);
   EXPECT_EQ(reg_writes(), (PortWrites{{3, 0x01}, {15, 0x40}, {15, 0xC0}}));
-  EXPECT_EQ(read.Counter[0].CtrValue, 0x332211u);
-  EXPECT_EQ(read.Counter[1].CtrValue, 0x5544u);
+  EXPECT_EQ(uint32_t{read.Counter[0].CtrValue}, 0x332211u);
+  EXPECT_EQ(uint32_t{read.Counter[1].CtrValue}, 0x5544u);
   EXPECT_EQ(read.CtrNum, 2);
 }
 

@@ -111,9 +111,9 @@ TEST_F(SbcIntSetup, FifoThresholdAndExtendedModeOfEachMember) {
     EXPECT_EQ(writes_to(12), c.extended);
     EXPECT_EQ(writes_to(5), c.threshold);
     if (!c.fifo) {
-      EXPECT_EQ(x.FifoDepth, 1); // one interrupt per conversion
+      EXPECT_EQ(uint16_t{x.FifoDepth}, 1); // one interrupt per conversion
     }
-    EXPECT_EQ(board_->IntOperation[0].FifoDepth, x.FifoDepth);
+    EXPECT_EQ(board_->IntOperation[0].FifoDepth, uint16_t{x.FifoDepth});
     ASSERT_EQ(command(BRDCMD_FREEBOARD), 0);
   }
 }

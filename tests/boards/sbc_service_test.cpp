@@ -203,7 +203,7 @@ TEST_F(SbcService, SingleConversionsWithoutTheFifo) {
   x.LowChannel = x.HighChannel = 3;
   x.SampleBuffer = buffer.data();
   ASSERT_EQ(command(BRDCMD_ADSAMPLEINT, &x), 0) << brd::last_error_text();
-  EXPECT_EQ(x.FifoDepth, 1);
+  EXPECT_EQ(uint16_t{x.FifoDepth}, 1);
   device_->set_threshold(1);
   device_->strobes();
   device_->convert(100, 4);
@@ -260,7 +260,7 @@ TEST_F(SbcService, UserInterruptsFromCounter1AndTheExternalInput) {
   BRDUSERINT timer{};
   timer.Rate = 1000;
   ASSERT_EQ(brdUserInt(handle_, &timer, count_call), 0) << brd::last_error_text();
-  EXPECT_EQ(timer.IntType, 16u);
+  EXPECT_EQ(uint32_t{timer.IntType}, 16u);
   device_->strobes();
   for (int i = 0; i < 5; ++i) {
     device_->count_out();
@@ -276,7 +276,7 @@ TEST_F(SbcService, UserInterruptsFromCounter1AndTheExternalInput) {
   BRDUSERINT external{};
   external.IntSource = 5;
   ASSERT_EQ(brdUserInt(handle_, &external, count_call), 0) << brd::last_error_text();
-  EXPECT_EQ(external.IntType, 4u);
+  EXPECT_EQ(uint32_t{external.IntType}, 4u);
   device_->strobes();
   device_->external_edge();
   settle();
