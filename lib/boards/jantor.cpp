@@ -30,7 +30,7 @@ BRDERROR watchdog_enable(BoardInfo *board, void *record) {
   write_reg(board, kWatchdogTimeLow, static_cast<uint8_t>(p->Timer16));
   write_reg(board, kWatchdogTimeLow + 1, static_cast<uint8_t>(p->Timer16 >> 8));
   write_reg(board, kWatchdogTime8, p->Timer8);
-  write_reg(board, kWatchdogControl, p->Options | kWatchdogRun);
+  write_reg(board, kWatchdogControl, static_cast<uint8_t>(p->Options | kWatchdogRun));
   return 0;
 }
 
@@ -90,8 +90,8 @@ constexpr auto kJantorTable = command_table(
               BRDCMD_ADAUTOCAL, BRDCMD_ADCALVERIFY, BRDCMD_DAAUTOCAL, BRDCMD_DACALVERIFY,
               BRDCMD_SETCALMUX, BRDCMD_GETREFERENCEVOLTAGES, BRDCMD_SETREFERENCEVOLTAGES,
               BRDCMD_DAGETOFFSETS, BRDCMD_DASETOFFSETS, BRDCMD_GETEEPROM, BRDCMD_SETEEPROM,
-              BRDCMD_PWMLOAD,
-              BRDCMD_PWMCONFIG, BRDCMD_PWMCLEAR, BRDCMD_PWMFUNCTION, BRDCMD_SETTRIMDAC>);
+              BRDCMD_PWMLOAD, BRDCMD_PWMCONFIG, BRDCMD_PWMCLEAR, BRDCMD_PWMFUNCTION,
+              BRDCMD_SETTRIMDAC>);
 static_assert(codes_unique(kJantorTable));
 constexpr BoardDescriptor kJantorBoard{
     .type = BRD_JANTOR,

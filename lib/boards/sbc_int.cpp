@@ -153,6 +153,7 @@ void program_threshold(const BoardInfo *board, uint16_t depth, Threshold thresho
     return;
   }
   write_reg(board, kExtendedFifo, 1);
+  // 2048 samples are 256 eights, which the 8-bit register holds as 0.
   if (threshold == Threshold::ExtendedInEights)
     write_reg(board, kThreshold, static_cast<uint8_t>(depth / kExtendedUnit));
   select_page(board, kPageCounters);
