@@ -31,6 +31,7 @@ uint8_t port_index(const PortMap &map, uint8_t port) {
 
 uint32_t address(const BoardInfo *board, const PortMap &map, uint8_t port) {
   const uint8_t p = port_index(map, port);
+  if (map.at) return map.at[p];
   if (p >= map.local) return map.fixed + (p - map.local);
   return reg_port(board, map.first + p + (map.grouped ? p / 3 : 0));
 }

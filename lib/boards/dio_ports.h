@@ -17,6 +17,7 @@ struct PortMap {
   bool grouped = false; // each three ports are followed by their control register
   uint8_t local = 0xFF; // ports from this one on are at fixed I/O addresses...
   uint16_t fixed = 0;   // ...starting here
+  const uint16_t *at = nullptr; // or port n at the fixed I/O address at[n] (count of them)
 };
 
 /// Where a bit output starts from.

@@ -68,6 +68,23 @@ BRDERROR enhanced_features_command(BoardInfo *board, void *record) {
   return enhanced_features(board, *static_cast<const uint32_t *>(record) != 0);
 }
 
+// RUFEL's watchdog: the low byte of Timer16 times 16, kept to 8 bits, as its period;
+// Timer8 and Options have no register. Nothing is checked.
+BRDERROR rufel_watchdog_enable(BoardInfo *board, void *record) {
+  const auto *p = static_cast<const BRDWDPARAMS *>(record);
+  write_reg(board, kRufelWatchdogPeriod, static_cast<uint8_t>(p->Timer16 << kRufelWatchdogShift));
+  write_reg(board, kRufelWatchdogControl, kRufelWatchdogOn);
+  return 0;
+}
+BRDERROR rufel_watchdog_disable(BoardInfo *board, void *) {
+  write_reg(board, kRufelWatchdogControl, 0);
+  return 0;
+}
+BRDERROR rufel_watchdog_trigger(BoardInfo *board, void *) {
+  write_reg(board, kRufelWatchdogTrigger, kRufelWatchdogRestart);
+  return 0;
+}
+
 // A member's operations: the shared pieces below plus its own (one more command_table
 // piece); hooks go into member().
 // Operations every member shares.
@@ -96,8 +113,13 @@ constexpr auto kKormanCommands =
                   }});
 constexpr auto kKormaneCommands = command_table(kEnhancedFamily, kAuxDioCommands, kEnhancedAnalog,
                                                 scan_by(da_scan_together), kKormaneInt);
-constexpr auto kRufelCommands =
-    command_table(kEnhancedFamily, kEnhancedAnalog, scan_by(da_scan_together), kRufelInt);
+constexpr std::array<Command, 3> kRufelWatchdog{{
+    {BRDCMD_WATCHDOGENABLE, rufel_watchdog_enable},
+    {BRDCMD_WATCHDOGDISABLE, rufel_watchdog_disable},
+    {BRDCMD_WATCHDOGTRIGGER, rufel_watchdog_trigger},
+}};
+constexpr auto kRufelCommands = command_table(kEnhancedFamily, kEnhancedAnalog,
+                                              scan_by(da_scan_together), kRufelInt, kRufelWatchdog);
 constexpr auto kArgolaCommands = command_table(kEnhancedFamily, kAuxDioCommands, kEnhancedAnalog,
                                                scan_by(da_scan_together_argola), kArgolaInt);
 constexpr auto kKormaniCommands =
@@ -127,8 +149,7 @@ constexpr BoardModule member(uint16_t base_low, uint32_t irq_levels,
 }
 
 // Commands the members accept whose operations are still to be written: the
-// auto-calibration with its EEPROM and trim DACs, the board controller's commands,
-// and RUFEL's watchdog.
+// auto-calibration with its EEPROM and trim DACs, and the board controller's commands.
 constexpr auto kCalibrationToCome =
     kNotBuilt<BRDCMD_ADAUTOCAL, BRDCMD_ADCALVERIFY, BRDCMD_DAAUTOCAL, BRDCMD_DACALVERIFY,
               BRDCMD_SETCALMUX, BRDCMD_GETREFERENCEVOLTAGES, BRDCMD_SETREFERENCEVOLTAGES,
@@ -136,8 +157,6 @@ constexpr auto kCalibrationToCome =
 constexpr auto kControllerToCome =
     kNotBuilt<BRDCMD_AACCOMMAND, BRDCMD_AACGETSTATUS, BRDCMD_PICOUTP, BRDCMD_PICINP,
               BRDCMD_PICPROGENABLE, BRDCMD_PICPROGSET, BRDCMD_DAMONITORSELECT>;
-constexpr auto kWatchdogToCome =
-    kNotBuilt<BRDCMD_WATCHDOGENABLE, BRDCMD_WATCHDOGDISABLE, BRDCMD_WATCHDOGTRIGGER>;
 
 } // namespace
 } // namespace brd::fifo
@@ -193,9 +212,8 @@ constexpr BoardModule kRufel = fifo::member(0x140, level(5) | level(6), fifo::en
 
 constexpr dio::Layout kRufelPorts = dio::fifo_ports(3, fifo::dio_set_config_rufel);
 constexpr i8254::Timer kRufelTimer = i8254::fifo_timer();
-constexpr auto kRufelTable =
-    command_table(kIsaLifecycle, fifo::kRufelCommands, fifo::kCalibrationToCome,
-                  fifo::kControllerToCome, fifo::kWatchdogToCome);
+constexpr auto kRufelTable = command_table(kIsaLifecycle, fifo::kRufelCommands,
+                                           fifo::kCalibrationToCome, fifo::kControllerToCome);
 static_assert(codes_unique(kRufelTable));
 constexpr BoardDescriptor kRufelBoard{.type = BRD_RUFEL,
                                       .macros = {"BRD_RUFEL"},

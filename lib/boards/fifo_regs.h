@@ -128,4 +128,13 @@ inline constexpr uint8_t kEnhancedOff = 0xA7;     // switches them off
 // kCalCommand.
 inline constexpr uint8_t kCalControllerInit = 0x10; // written at initialisation
 
+// RUFEL's watchdog, written at offsets that are the D/A and FIFO registers' on the
+// other members.
+inline constexpr unsigned kRufelWatchdogTrigger = 4; // write kRufelWatchdogRestart
+inline constexpr unsigned kRufelWatchdogPeriod = 5;  // write: the timer value in bits 7-4
+inline constexpr unsigned kRufelWatchdogControl = 7; // write: kRufelWatchdogOn, 0 stops it
+inline constexpr uint8_t kRufelWatchdogRestart = 0x10;
+inline constexpr uint8_t kRufelWatchdogOn = 0x99;
+inline constexpr unsigned kRufelWatchdogShift = 4;
+
 } // namespace brd::fifo

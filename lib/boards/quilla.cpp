@@ -1,13 +1,15 @@
-// quilla.cpp - the QUILLA single-board computer (35): initialisation and release.
+// quilla.cpp - the QUILLA single-board computer (35): initialisation, release and the
+// two-timer watchdog.
 #include "board_list.h"
 #include "board_regs.h"
 #include "core/errors.h"
 #include "core/registry.h"
 #include "descriptor.h"
 #include "dio_ports.h"
-#include "hw/ports.h"
+#include "quilla_chipset.h"
 #include "sbc.h"
 #include "sbc_int.h"
+#include "sbc_service.h"
 #include "two_timer_watchdog.h"
 #include "user_int_table.h"
 
@@ -17,7 +19,7 @@ namespace {
 constexpr sbc::Variant kQuillaInit{.pause_after_strobe = true,
                                    .threshold_test = false,
                                    .enhanced_on = false,
-                                   .page = sbc::PageAtInit::PageRegisterFirst};
+                                   .page = sbc::PageAtInit::First};
 
 // The watchdog is stopped when the board is let go.
 BRDERROR release(uint16_t handle) {
@@ -28,8 +30,9 @@ BRDERROR release(uint16_t handle) {
 
 } // namespace
 
-constexpr auto kQuillaCommands =
-    command_table(kEngineCommands, dio::kCommands, kUserIntCommands<kSbcUserInt>);
+constexpr auto kQuillaCommands = command_table(kEngineCommands, dio::kCommands,
+                                               kUserIntCommands<kSbcUserInt>,
+                                               kTwoTimerWatchdogCommands);
 
 constexpr BoardModule kQuilla{.base_low = 0x80,
                               .base_high = 0x400,
@@ -46,9 +49,6 @@ namespace {
 // QUILLA: selector 0 writes the second byte to the board's own control register; 1 and 2
 // set the direction of one of the two on-board ports through the chipset's fixed ports.
 constexpr unsigned kQuillaControl = 11;
-constexpr uint16_t kChipsetDirection[2] = {0x98, 0x99};
-constexpr uint16_t kChipsetUnlock = 0x9A;
-constexpr uint16_t kChipsetSelect = 0x7A;
 
 BRDERROR quilla_config(BoardInfo *board, const uint8_t *bytes) {
   if (!bytes) return set_error(5, "Configuration Array can not be NULL!!");
@@ -58,20 +58,15 @@ BRDERROR quilla_config(BoardInfo *board, const uint8_t *bytes) {
     write_reg(board, kQuillaControl, bytes[1]);
     return 0;
   }
-  const bool output = bytes[1] != 0;
-  const auto bit = static_cast<uint8_t>(1u << (id - 1));
-  PortWrite8(kChipsetUnlock, 0xFF);
-  uint8_t select = PortRead8(kChipsetSelect);
-  PortWrite8(kChipsetDirection[id - 1], output ? 0x00 : 0xFF);
-  select = static_cast<uint8_t>(output ? select & ~bit : select | bit);
-  PortWrite8(kChipsetSelect, select);
+  quilla::chipset_direction(id, bytes[1] != 0);
   return 0;
 }
 
 } // namespace
 
-constexpr dio::Layout kQuillaPorts = {.out = {.count = 5, .first = 8, .local = 3, .fixed = 0x78},
-                                      .in = {.count = 5, .first = 8, .local = 3, .fixed = 0x78},
+constexpr dio::Layout kQuillaPorts = {
+    .out = {.count = 5, .first = 8, .local = 3, .fixed = quilla::kChipsetPort0},
+    .in = {.count = 5, .first = 8, .local = 3, .fixed = quilla::kChipsetPort0},
                                       .port_text = "INVALID DIO PORT..",
                                       .config = {.custom = quilla_config}};
 constexpr auto kQuillaTable = command_table(
@@ -83,7 +78,6 @@ constexpr auto kQuillaTable = command_table(
               BRDCMD_COUNTERSETRATESINGLE, BRDCMD_ADAUTOCAL, BRDCMD_ADCALVERIFY, BRDCMD_DAAUTOCAL,
               BRDCMD_DACALVERIFY, BRDCMD_SETCALMUX, BRDCMD_GETREFERENCEVOLTAGES,
               BRDCMD_SETREFERENCEVOLTAGES, BRDCMD_GETEEPROM, BRDCMD_SETEEPROM,
-              BRDCMD_WATCHDOGENABLE, BRDCMD_WATCHDOGDISABLE, BRDCMD_WATCHDOGTRIGGER,
               BRDCMD_SETTRIMDAC>);
 static_assert(codes_unique(kQuillaTable));
 constexpr BoardDescriptor kQuillaBoard{
@@ -94,6 +88,7 @@ constexpr BoardDescriptor kQuillaBoard{
     .commands = kQuillaTable,
     .io = {.isa = BoardResources::Isa::IoAndInterrupt,
            .family = 35,
+           .routine = sbc::service_routine,
            .queue_types = 3,
            .queue_samples = 48},
     .dio = &kQuillaPorts,

@@ -1,27 +1,43 @@
-// sbc.h - the initialisation and release shared by the single-board computers with the
-// 16-byte data-acquisition register set (ZELD, VANTIS, QUILLA and their relatives).
+// sbc.h - what the single-board computers with the 16-byte data-acquisition register set
+// (MIRADA, MIRADAII, MIRADAIII, ZELD, VANTIS, QUILLA) share: how each member reaches its
+// paged window, the enhanced features, and the pieces of their initialisation and release.
 #pragma once
 
-#include "core/board_info.h"
+#include "module.h"
+#include "sbc_regs.h"
 
+#include <array>
 #include <cstdint>
 
 namespace brd::sbc {
 
-// Registers (offsets from BaseAddress).
-inline constexpr unsigned kStrobe = 0;       // 6 at initialisation, 0x10 A/D FIFO reset
-inline constexpr unsigned kPageRegister = 1; // QUILLA's page register; VANTIS's enhanced features
-inline constexpr unsigned kScratch = 2;      // presence test
-inline constexpr unsigned kControl = 3;      // bits 0-2 gain and scan, bits 4-6 page
-inline constexpr unsigned kClockControl = 4; // bits 5-7 from the init block's bytes 46-48
-inline constexpr unsigned kThreshold = 5;    // FIFO threshold; MIRADA's second presence test
-inline constexpr unsigned kRevision = 15;    // page 0: FPGA revision
+/// How a member selects a page of offsets 12-15.
+enum class Window : uint8_t {
+  Control,         // offset 3 bits 6-4
+  ControlEnhanced, // MIRADAII: the enhanced features switched on (with their pause) first
+  PageRegister,    // QUILLA: offset 1
+};
+
+/// How one member's shared operations differ.
+struct Member {
+  Window window;
+  bool counters_page0; // the counter accesses and interrupt hooks select page 0 first
+  bool rate_page0;     // the counter rate selects page 0 first
+};
+/// The member of the board's type (MIRADA's for a type not of the family).
+const Member &member_of(const BoardInfo *board);
+
+/// Selects a page as the board's member does.
+void select_page(const BoardInfo *board, uint8_t page);
+/// MIRADAII: 0xA5 (on) or 0xA6 (off) to offset 1, then the 5 ms the board needs.
+void enhanced_features(const BoardInfo *board, bool on);
+/// Switches the enhanced features on where the member has them in its window path.
+void enhanced_first(const BoardInfo *board);
 
 /// Where page 0 is selected during the initialisation's last steps.
 enum class PageAtInit : uint8_t {
-  ControlFirst,     // offset 3, before the FPGA revision is read
-  ControlLast,      // offset 3, as the last step
-  PageRegisterFirst // offset 1, before the FPGA revision is read
+  First, // before the FPGA revision is read
+  Last,  // as the last step (VANTIS)
 };
 
 /// How one member's initialisation differs.
@@ -44,10 +60,20 @@ template <const Variant &V> void defaults(BoardInfo *board) {
   defaults(board, V);
 }
 
-/// Selects a page through offset 3, keeping its bits 0-2.
-void select_page(const BoardInfo *board, uint8_t page);
-
 /// The full release, then 0xA6 to offset 1.
 BRDERROR release_with_offset1_off(uint16_t handle);
+
+// Commands.
+/// MIRADAIII's set page, also its enhanced-features command: the record's first byte.
+BRDERROR set_page_command(BoardInfo *board, void *record); // uint32_t *
+/// MIRADAII's enhanced features: on for a non-zero value.
+BRDERROR enhanced_command(BoardInfo *board, void *record); // uint32_t *
+
+inline constexpr std::array<Command, 2> kPageCommands{{
+    {BRDCMD_ENHANCEDFEATURESENABLE, set_page_command},
+    {BRDCMD_SETPAGE, set_page_command},
+}};
+inline constexpr std::array<Command, 1> kEnhancedCommand{
+    {{BRDCMD_ENHANCEDFEATURESENABLE, enhanced_command}}};
 
 } // namespace brd::sbc

@@ -1,11 +1,18 @@
 // vantis_zeld.cpp - the VANTIS (28) and ZELD (19) single-board computers: their
-// initialisation limits, presence test and release.
+// initialisation limits, presence test and release, and the command tables that the
+// family's operations plug into. ZELD is MIRADA with a watchdog of its own.
 #include "board_list.h"
 #include "board_release.h"
 #include "descriptor.h"
 #include "dio_ports.h"
 #include "sbc.h"
+#include "sbc_ad.h"
+#include "sbc_cal.h"
+#include "sbc_counter.h"
+#include "sbc_da.h"
 #include "sbc_int.h"
+#include "sbc_service.h"
+#include "sbc_watchdog.h"
 #include "user_int_table.h"
 
 namespace brd {
@@ -14,16 +21,17 @@ namespace {
 constexpr sbc::Variant kZeldInit{.pause_after_strobe = true,
                                  .threshold_test = true,
                                  .enhanced_on = false,
-                                 .page = sbc::PageAtInit::ControlFirst};
+                                 .page = sbc::PageAtInit::First};
 constexpr sbc::Variant kVantisInit{.pause_after_strobe = true,
                                    .threshold_test = false,
                                    .enhanced_on = true,
-                                   .page = sbc::PageAtInit::ControlLast};
+                                   .page = sbc::PageAtInit::Last};
+
+constexpr auto kShared =
+    command_table(kIsaLifecycle, kEngineCommands, sbc::kDaCommands, dio::kCommands,
+                  sbc::kCounterCommands, kUserIntCommands<kSbcUserInt>);
 
 } // namespace
-
-constexpr auto kSbcCommands =
-    command_table(kEngineCommands, dio::kCommands, kUserIntCommands<kSbcUserInt>);
 
 constexpr BoardModule kZeld{.base_low = 0x10,
                             .base_high = 0x400,
@@ -35,14 +43,10 @@ constexpr BoardModule kZeld{.base_low = 0x10,
                             .defaults = sbc::defaults<kZeldInit>,
                             .release = full_release};
 
-constexpr dio::Layout kZeldPorts = dio::block_82c55(8);
-constexpr auto kZeldTable = command_table(
-    kIsaLifecycle, kSbcCommands,
-    kNotBuilt<BRDCMD_ADSETSETTINGS, BRDCMD_ADSAMPLE, BRDCMD_ADSCAN, BRDCMD_ADSAMPLEINT,
-              BRDCMD_ADSCANINT, BRDCMD_ADSETCHANNEL, BRDCMD_ADSETSCAN, BRDCMD_DACONVERT,
-              BRDCMD_DACONVERTSCAN, BRDCMD_DACONVERTSCANINT, BRDCMD_COUNTERSETRATE,
-              BRDCMD_COUNTERDIRECTSET, BRDCMD_COUNTERREAD, BRDCMD_COUNTERSETRATESINGLE,
-              BRDCMD_WATCHDOGENABLE, BRDCMD_WATCHDOGDISABLE, BRDCMD_WATCHDOGTRIGGER>);
+constexpr dio::Layout kZeldPorts = dio::block_82c55(sbc::kDioPort0);
+constexpr auto kZeldTable =
+    command_table(kShared, sbc::ad_commands(sbc::ad_settings_mirada, sbc::ad_scan_rewrite),
+                  sbc::kMiradaInt, sbc::kZeldWatchdogCommands);
 static_assert(codes_unique(kZeldTable));
 constexpr BoardDescriptor kZeldBoard{
     .type = BRD_ZELD,
@@ -51,9 +55,9 @@ constexpr BoardDescriptor kZeldBoard{
     .module = &kZeld,
     .commands = kZeldTable,
     .io = {.isa = BoardResources::Isa::IoAndInterrupt,
-           .fixed_base = 0x218,
-           .fixed_length = 2,
+           .fixed = {{{sbc::kZeldIndex, 2}}},
            .family = 19,
+           .routine = sbc::service_routine,
            .queue_types = 3,
            .queue_samples = 48},
     .dio = &kZeldPorts,
@@ -70,17 +74,13 @@ constexpr BoardModule kVantis{.base_low = 0x10,
                               .defaults = sbc::defaults<kVantisInit>,
                               .release = sbc::release_with_offset1_off};
 
-constexpr dio::Layout kVantisPorts = dio::block_82c55(8);
+constexpr dio::Layout kVantisPorts = dio::block_82c55(sbc::kDioPort0);
+// The calibration procedures and their reference voltages are still to be written.
 constexpr auto kVantisTable = command_table(
-    kIsaLifecycle, kSbcCommands,
-    kNotBuilt<BRDCMD_ADSETSETTINGS, BRDCMD_ADSAMPLE, BRDCMD_ADSCAN, BRDCMD_ADSAMPLEINT,
-              BRDCMD_ADSCANINT, BRDCMD_ADSETCHANNEL, BRDCMD_ADSETSCAN, BRDCMD_DACONVERT,
-              BRDCMD_DACONVERTSCAN, BRDCMD_DACONVERTSCANINT, BRDCMD_COUNTERSETRATE,
-              BRDCMD_COUNTERDIRECTSET, BRDCMD_COUNTERREAD, BRDCMD_COUNTERSETRATESINGLE,
-              BRDCMD_ADAUTOCAL, BRDCMD_ADCALVERIFY, BRDCMD_DAAUTOCAL, BRDCMD_DACALVERIFY,
-              BRDCMD_SETCALMUX, BRDCMD_GETREFERENCEVOLTAGES, BRDCMD_SETREFERENCEVOLTAGES,
-              BRDCMD_GETEEPROM, BRDCMD_SETEEPROM, BRDCMD_WATCHDOGENABLE, BRDCMD_WATCHDOGDISABLE,
-              BRDCMD_WATCHDOGTRIGGER, BRDCMD_SETTRIMDAC>);
+    kShared, sbc::ad_commands(sbc::ad_settings_vantis, sbc::ad_scan_rewrite), sbc::kVantisInt,
+    sbc::kWatchdogCommands, sbc::kCalAccessCommands,
+    kNotBuilt<BRDCMD_ADAUTOCAL, BRDCMD_ADCALVERIFY, BRDCMD_DAAUTOCAL, BRDCMD_DACALVERIFY,
+              BRDCMD_GETREFERENCEVOLTAGES, BRDCMD_SETREFERENCEVOLTAGES>);
 static_assert(codes_unique(kVantisTable));
 constexpr BoardDescriptor kVantisBoard{
     .type = BRD_VANTIS,
@@ -90,6 +90,7 @@ constexpr BoardDescriptor kVantisBoard{
     .commands = kVantisTable,
     .io = {.isa = BoardResources::Isa::IoAndInterrupt,
            .family = 19,
+           .routine = sbc::service_routine,
            .queue_types = 3,
            .queue_samples = 48},
     .dio = &kVantisPorts,

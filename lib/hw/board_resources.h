@@ -5,11 +5,18 @@
 
 #include "hw/service/routines.h"
 
+#include <array>
 #include <cstdint>
 
 namespace brd {
 
 struct BoardStateType;
+
+/// An I/O range at a fixed address, whatever the board's BaseAddress.
+struct FixedRange {
+  uint16_t base = 0; // 0: none
+  uint16_t length = 0;
+};
 
 struct BoardResources {
   /// What an ISA registration holds.
@@ -18,11 +25,11 @@ struct BoardResources {
     Nothing,        // a context and lock only (the TEST type)
     Io,             // the I/O range
     IoAndInterrupt, // the I/O range and the interrupt IntLevel
+    FixedOnly,      // only the fixed ranges: every register is at a fixed address
   };
   Isa isa = Isa::Refused;
-  uint16_t io_length = 8;  // bytes from BaseAddress; 0: the block's RangeLength
-  uint16_t fixed_base = 0; // a second range at a fixed address; 0: none
-  uint16_t fixed_length = 0;
+  uint16_t io_length = 8;              // bytes from BaseAddress; 0: the block's RangeLength
+  std::array<FixedRange, 4> fixed = {}; // ranges at fixed addresses, after the board's own
   uint8_t family = 0;                    // the board's family code for the interrupt service
   service::Routine routine = nullptr;    // the family's service routine; null: none
   uint32_t queue_types = 0;              // interrupt types (mask) that run with a data queue

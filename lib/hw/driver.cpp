@@ -58,10 +58,11 @@ bool isa_resources(const BoardInfo *board, const BoardResources &resources, Card
   using Isa = BoardResources::Isa;
   if (resources.isa == Isa::Refused) return false;
   if (resources.isa != Isa::Nothing) {
-    card->add(
-        {CardItem::Kind::Io, true, board->Config.BaseAddress, isa_range_length(board, resources)});
-    if (resources.fixed_base)
-      card->add({CardItem::Kind::Io, true, resources.fixed_base, resources.fixed_length});
+    if (resources.isa != Isa::FixedOnly)
+      card->add({CardItem::Kind::Io, true, board->Config.BaseAddress,
+                 isa_range_length(board, resources)});
+    for (const FixedRange &range : resources.fixed)
+      if (range.base) card->add({CardItem::Kind::Io, true, range.base, range.length});
     if (resources.isa == Isa::IoAndInterrupt)
       card->add({CardItem::Kind::Interrupt, true, board->Config.IntLevel, 0});
   }

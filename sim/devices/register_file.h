@@ -41,8 +41,9 @@ public:
 
   /// Stored value of `offset` (the last write, or what `set` gave; 0 if neither).
   uint32_t value(uint32_t offset) const;
-  /// Every access in order, up to kLogLimit entries: past that recording stops (the
-  /// start of a test's traffic is what it asserts on) and log_dropped() counts the rest.
+  /// Every access in order, up to kLogLimit entries; past that reads are left out (a
+  /// busy poll's thousands of reads) while writes are still kept, up to 2 * kLogLimit
+  /// entries in all, and log_dropped() counts what was left out.
   std::vector<Access> log() const;
   /// Only the writes, in order.
   std::vector<Access> writes() const;

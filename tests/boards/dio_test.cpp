@@ -70,6 +70,20 @@ const Placement kPlacements[] = {
     {BRD_KORVELB, kKorvaPorts, kKorvaPorts},
     {BRD_TORNEL, {{0, B}, {2, B + 2}}, kGroupedSix, 3, 6, 14, "INVALID PORT", "INVALID PORT"},
     {BRD_ZELD, kSbcPorts, kSbcPorts, 3, 3, 5, kSpecified, kSpecified, {{11, 0xA1}}},
+    {BRD_MIRADA, kSbcPorts, kSbcPorts, 3, 3, 5, kSpecified, kSpecified, {{11, 0xA1}}},
+    {BRD_MIRADAII, kSbcPorts, kSbcPorts, 3, 3, 5, kSpecified, kSpecified, {{11, 0xA1}}},
+    {BRD_MIRADAIII, kSbcPorts, kSbcPorts, 3, 3, 5, kSpecified, kSpecified, {{11, 0xA1}}},
+    // Type 40: port 0 and the two others at the chipset's ports 0x78 and 0x79.
+    {40,
+     {{0, 0x78}, {1, 0x79}, {2, 0x79}},
+     {{0, 0x78}, {1, 0x79}, {2, 0x79}},
+     3,
+     3,
+     5,
+     "INVALID DIO PORT..",
+     "INVALID DIO PORT..",
+     {},
+     true},
     {BRD_JANTOR,
      {{0, B + 16}, {4, B + 20}},
      {{3, B + 19}},
@@ -273,6 +287,34 @@ TEST_F(Dio, QuillaConfigurationSelector) {
   expect_error(command(BRDCMD_DIOSETCONFIG, bad), 5,
                "Invalid Port ID. For Quilla only ID 0,1 or 2 can be used");
   expect_error(command(BRDCMD_DIOSETCONFIG, nullptr), 5, "Configuration Array can not be NULL!!");
+}
+
+// Type 40: IDs 1 and 2 set the direction of the chipset's ports; a port's output byte
+// is kept in the shadow of its own number, although ports 1 and 2 share an address.
+TEST_F(Dio, Type40ConfiguresTheChipsetPortsOnly) {
+  board(40);
+  chipset_->set(2, 0x00); // 0x7A: both ports outputs
+  uint8_t first_input[2] = {1, 0};
+  ASSERT_EQ(command(BRDCMD_DIOSETCONFIG, first_input), 0);
+  EXPECT_EQ(chipset_->value(2), 0x01u); // bit 0 set
+  EXPECT_EQ(regs().writes(), (std::vector<sim::RegisterFile::Access>{}));
+  uint8_t none[2] = {0, 1};
+  expect_error(command(BRDCMD_DIOSETCONFIG, none), 5,
+               "Invalid Port ID. For QUILLAZ only ID 1 or 2 can be used.");
+  uint8_t bad[2] = {3, 1};
+  expect_error(command(BRDCMD_DIOSETCONFIG, bad), 5,
+               "Invalid Port ID. For QUILLAZ only ID 0,1 or 2 can be used");
+  expect_error(command(BRDCMD_DIOSETCONFIG, nullptr), 5, "Configuration Array can not be NULL!!");
+
+  BRDDIOPARAMS dio = params(2, 0x3C);
+  ASSERT_EQ(command(BRDCMD_DIOOUTPUTBYTE, &dio), 0);
+  EXPECT_EQ(chipset_->value(1), 0x3Cu);
+  EXPECT_EQ(brd::board_info(0)->DioShadow[2], 0x3C);
+  EXPECT_EQ(brd::board_info(0)->DioShadow[1], 0);
+  dio = params(1, 1, 0);
+  ASSERT_EQ(command(BRDCMD_DIOOUTPUTBIT, &dio), 0);
+  EXPECT_EQ(chipset_->value(1), 0x01u); // from port 1's own shadow
+  EXPECT_EQ(brd::board_info(0)->DioShadow[2], 0x3C);
 }
 
 TEST_F(Dio, KorsilRelaysAreTheBitsOfOffset3) {

@@ -48,6 +48,10 @@ const Limits kLimits[] = {
     {BRD_TORNEL, 0x240, 0x3C0, kBaseBrief, kAny, {}, kIrq},
     {BRD_WISPA, 0x100, 0x3D0, kBase, kAny, {}, kIrq},
     {BRD_ZELD, 0x10, 0x400, kBaseBrief, {3, 11}, {2, 12}, kIntLevelBrief},
+    {BRD_MIRADA, 0x10, 0x400, kBaseBrief, {3, 11}, {2, 12}, kIntLevelBrief},
+    {BRD_MIRADAII, 0x280, 0x280, kBaseBrief, {3, 11}, {2, 12}, kIntLevelBrief},
+    {BRD_MIRADAIII, 0x280, 0x280, kBaseBrief, {3, 11}, {2, 12}, kIntLevelBrief},
+    {40, 0x0000, 0xFFFF, kBase, kAny, {}, kIrq}, // registers at fixed ports only
     {BRD_JANTOR, 0x10, 0x900, kBase, {4, 7}, {3, 8}, kIrq},
     {BRD_HALBEN, 0x100, 0x3C0, kBase, kAny, {}, kIrq},
     {BRD_KORSIL, 0x001, 0x7E0, "INVALID BASE ADDRESS SPECIFIED (VALID 0x1C0-0x7FC)", k3to15No8No13,
@@ -104,6 +108,8 @@ TEST_F(InitLimits, InterruptLevelAtBothEnds) {
 TEST_F(InitLimits, RefusedInitTakesNoSlot) {
   expect_error(init(BRD_KORMAN, 0x384, 5), 5, kBase);
   expect_error(init(BRD_KORMAN, 0x300, 13), 5, kIrq);
+  expect_error(init(BRD_MIRADAIII, 0x300, 5), 5, kBaseBrief);
+  expect_error(init(BRD_MIRADAIII, 0x280, 12), 5, kIntLevelBrief);
   for (uint16_t h = 0; h < brd::kMaxBoards; ++h)
     EXPECT_EQ(brd::board_info(h)->Reserved, 0);
   EXPECT_EQ(brd::allocate_slot(), 0);

@@ -79,6 +79,20 @@ TEST_F(Variants, SingleBoardComputersPauseAfterEachStrobe) {
     EXPECT_GE(machine().clock().read_ms() - before, 20u) << int(type);
     free_all();
   }
+  // MIRADAII pauses too; MIRADA and MIRADAIII do not.
+  add_register_file(0x280, 16);
+  const struct {
+    uint8_t type;
+    uint32_t min_ms, max_ms;
+  } members[] = {{BRD_MIRADAII, 20, 100}, {BRD_MIRADAIII, 0, 2}, {BRD_MIRADA, 0, 2}};
+  for (const auto &m : members) {
+    uint32_t before = machine().clock().read_ms();
+    ASSERT_EQ(init(m.type, 0x280, 5), 0) << brd::last_error_text();
+    uint32_t took = machine().clock().read_ms() - before;
+    EXPECT_GE(took, m.min_ms) << int(m.type);
+    EXPECT_LE(took, m.max_ms) << int(m.type);
+    free_all();
+  }
 }
 
 TEST_F(Variants, InitialisationStartsFromAClearRecord) {

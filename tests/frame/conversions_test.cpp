@@ -53,8 +53,12 @@ TEST_F(Conversions, AdCodeToVoltage) {
       {12, 0, 1, 0, -32768, -10.0},
       {12, 1, 0, 1, 0, 1.25},             // (0+32768)/65536 x 5 V / 2
       {12, 0, 1, 3, 16384, 0.625},        // 5 V / 8
-      {42, 1, 0, 1, 0, 5.0},              // fixed 10 V; gain code 1 divides by 1
-      {42, 1, 0, 3, 0, 1.25},             // divides by factor(2) = 4
+      {33, 1, 0, 1, 0, 5.0},              // fixed 10 V; gain code 1 divides by 1
+      {33, 1, 0, 3, 0, 1.25},             // divides by factor(2) = 4
+      {42, 1, 0, 0, 0, 5.0},              // no gain shift: gain 0 spans 0-10 V...
+      {42, 1, 0, 1, 0, 2.5},              // ...gain 1 0-5 V: mid-scale 2.5 V
+      {42, 1, 0, 3, -32768, 0.0},         // gain 3 spans 0-1.25 V
+      {42, 1, 0, 3, 32767, 1.25 * 65535 / 65536},
       {20, 1, 0, 0, 0, 5.0},              // fixed 10 V, no gain shift
       {35, 0, 0, 0, 16384, 5.0},          // fixed 10 V in this direction only
       {41, 0, 1, 0, 16384, 5.0},          // converts, unlike the other direction
@@ -86,6 +90,8 @@ TEST_F(Conversions, VoltageToAdCode) {
       {12, 0, 1, 2, 1.25, 16384},   // x4 = 5 V of 10 V
       {35, 0, 0, 0, 2.5, 16384},    // 5 V full scale in this direction
       {42, 1, 0, 1, 2.5, 0},        // x2 = 5 V of 10 V unipolar: 32768 - 32768
+      {33, 1, 0, 1, 2.5, 0},
+      {42, 1, 0, 0, 1.0, -26214},   // gain 0 unipolar: 1/10 x 65536 - 32768 = -26214.4
       {4, 0, 0, 0, 2.5, 3072},      {4, 0, 0, 0, -6.0, 0}, // -409.6 clamps to 0
       {37, 1, 0, 0, 12.0, 4095},                           // 4915.2 clamps to 4095
       {15, 1, 0, 0, 2.5, 1024},                            // unipolar: x/10 x 4096
@@ -123,7 +129,7 @@ TEST_F(Conversions, AdRefusals) {
 TEST_F(Conversions, UnipolarGainZeroOnTheGainShiftBoards) {
   double v = -99;
   int16_t code = 0x5555;
-  board_type(42);
+  board_type(33);
   // The voltage keeps the unscaled value: (0+32768)/65536 x 10 V.
   expect_error(brdADCodeToVoltage(kHandle, ad(1, 0, 0), 0, &v), 14, kShiftToVolts);
   EXPECT_DOUBLE_EQ(v, 5.0);

@@ -113,6 +113,28 @@ TEST_F(Registration, Type19RegistersTwoRangesAndAnInterruptAndTellsTheService) {
   EXPECT_EQ(platform().messages(), (std::vector<uint32_t>{0x2, 0xD, 0x1000D}));
 }
 
+// Type 40's registers are all at fixed ports: those ranges alone, and no interrupt.
+TEST_F(Registration, Type40RegistersItsFixedPortsOnly) {
+  BoardInfo *board = isa_board(40, 0, 0);
+  ASSERT_EQ(brdtest::isa_register(board), 0) << brd::last_error_text();
+  const brd::CardResources &card = card_of(board);
+  const std::pair<uint32_t, uint32_t> ranges[] = {{0x22, 2}, {0x67, 6}, {0x78, 3}, {0x98, 3}};
+  ASSERT_EQ(card.count, 5u);
+  for (uint32_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(card.items[i].kind, Kind::Io);
+    EXPECT_EQ(card.items[i].base, ranges[i].first);
+    EXPECT_EQ(card.items[i].length, ranges[i].second);
+    EXPECT_TRUE(card.items[i].sharable);
+  }
+  EXPECT_EQ(card.items[4].kind, Kind::Bus);
+  EXPECT_EQ(board->DriverContext->IntHandle, 0u);
+  EXPECT_TRUE(platform().enabled_interrupts().empty());
+  EXPECT_EQ(service().snapshot(0).info.Family, 40);
+  for (const brd::IntOperation &op : board->IntOperation)
+    EXPECT_EQ(op.DataQueue, nullptr);
+  EXPECT_EQ(platform().messages(), (std::vector<uint32_t>{0x2})); // the board info alone
+}
+
 TEST_F(Registration, RangeLengthsAndInterruptsByType) {
   struct Case {
     uint8_t type;
@@ -167,7 +189,7 @@ TEST_F(Registration, QuillaGetsTwoQueuesOf1024Samples) {
 }
 
 TEST_F(Registration, TypesWithoutAnIsaRegistrationAreRefusedAndLeaveNoContext) {
-  for (uint8_t type : {2, 5, 26, 37, 38, 40, 43, 45, 47, 50, 125, 128, 255}) {
+  for (uint8_t type : {2, 5, 26, 37, 38, 43, 45, 47, 50, 125, 128, 255}) {
     SCOPED_TRACE(int{type});
     BoardInfo *board = isa_board(type);
     expect_error(brdtest::isa_register(board), 14, "INVALID BOARD TYPE SPECIFIED");

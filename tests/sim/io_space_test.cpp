@@ -121,11 +121,17 @@ TEST(RegisterFile, LogStopsAtItsCapAndCountsWhatItLeftOut) {
   for (uint32_t i = 0; i < sim::RegisterFile::kLogLimit + 2; ++i)
     regs.write(0, Width::W32, i);
   std::vector<sim::RegisterFile::Access> log = regs.log();
-  ASSERT_EQ(log.size(), sim::RegisterFile::kLogLimit);
+  ASSERT_EQ(log.size(), sim::RegisterFile::kLogLimit + 2); // writes past the first cap
   EXPECT_EQ(log.front().value, 0u);
-  EXPECT_EQ(log.back().value, sim::RegisterFile::kLogLimit - 1);
-  EXPECT_EQ(regs.log_dropped(), 2u);
+  EXPECT_EQ(log.back().value, sim::RegisterFile::kLogLimit + 1);
+  EXPECT_EQ(regs.log_dropped(), 0u);
   EXPECT_EQ(regs.value(0), sim::RegisterFile::kLogLimit + 1); // every write took effect
+  // Reads past the first cap are left out and counted; writes past the second too.
+  regs.read(0, Width::W8);
+  for (uint32_t i = 0; i < sim::RegisterFile::kLogLimit; ++i)
+    regs.write(0, Width::W8, 1);
+  EXPECT_EQ(regs.log().size(), 2 * sim::RegisterFile::kLogLimit);
+  EXPECT_EQ(regs.log_dropped(), 3u);
   regs.clear_log();
   EXPECT_EQ(regs.log_dropped(), 0u);
   regs.keep_log(false);
