@@ -500,7 +500,14 @@ typedef struct BRDMERLOPWM {
 
 /** Opens the library; `version` must be BRDLIB_HEADER_VERSION. */
 BRDLIB_API BRDERROR brdInit(uint16_t version);
-/** Frees every board still open and closes the library. Always 0. */
+/** Frees every board still open and closes the library: 0. A user interrupt function
+ *  or callback runs on the library's event thread, which the close stops and waits
+ *  for; called from there brdFree does nothing and fails with error 2
+ *  (BRDERR_SOFTWARE_FAILURE) and the text "CANNOT CLOSE THE LIBRARY FROM A USER
+ *  INTERRUPT FUNCTION": close the library once the callback has returned. brdInit
+ *  called from there fails with error 2 as on an open library. A process that exits
+ *  without brdFree has the library's threads stopped on its way out (a callback under
+ *  way is let finish). */
 BRDLIB_API BRDERROR brdFree(void);
 /** Initialises an ISA board of `board_type` from `params`; the handle comes back in
  *  `*handle` (and in params->Handle), also when the initialisation fails. */
