@@ -56,6 +56,9 @@ void unpin(DriverContext *context) {
   if (context->Pins.fetch_sub(1) == (DriverContext::kRetired | 1)) destroy(context);
 }
 
+// Board locks this thread holds.
+thread_local int t_locks = 0;
+
 // True when the lock was taken; a failure is recorded only when asked.
 bool take(DriverContext *context, bool record) {
   if (!context || !context->Lock) {
@@ -64,6 +67,7 @@ bool take(DriverContext *context, bool record) {
   }
   try {
     context->Lock->lock();
+    ++t_locks;
     return true;
   } catch (const std::system_error &) {
     if (record) set_error(2, kMutexFailed);
@@ -74,6 +78,7 @@ bool take(DriverContext *context, bool record) {
 void give_back(DriverContext *context, bool locked, bool record) {
   if (locked) {
     context->Lock->unlock();
+    --t_locks;
     return;
   }
   if (record && (!context || !context->Lock)) set_error(2, kMutexFailed);
@@ -89,6 +94,10 @@ struct Held {
 thread_local std::vector<Held> t_held;
 
 } // namespace
+
+bool HoldsBoardLock() {
+  return t_locks > 0;
+}
 
 void AttachContext(BoardInfo *board, DriverContext *context) {
   pointer_of(board).store(context);

@@ -20,6 +20,9 @@ void AttachContext(BoardInfo *board, DriverContext *context);
 /// threads still pin it, by the last of them.
 void RetireContext(BoardInfo *board);
 
+/// True while this thread holds a board lock (of any board).
+bool HoldsBoardLock();
+
 /// Holds the board's lock for its own life, with the context pinned. A board without
 /// a context (or whose lock cannot be taken) runs unlocked: with Failure::Record that
 /// is recorded as the last error, at the lock and again at the unlock, as LockBoard

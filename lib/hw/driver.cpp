@@ -5,6 +5,7 @@
 #include "board_lock.h"
 #include "board_state.h"
 #include "driver_context.h"
+#include "event_marks.h"
 #include "event_thread.h"
 #include "int_engine.h"
 #include "platform/platform.h"
@@ -355,6 +356,9 @@ BRDERROR BoardRelease(BoardInfo *board) {
   // The service forgets the board and ends what still runs on it; its answer does not
   // matter (a board of the TEST type was never known to it).
   (void)PluginCall(plugin_message(BRDPLUG_RELEASE_BOARD, board_number(board)), nullptr);
+  // Nothing more is posted for the board: what is queued belongs to it, not to a board
+  // initialised in the slot later.
+  MarkBoardReleased(handle_of(board));
   if (context->IntHandle) {
     if (!platform().int_disable(context->IntEnable)) return set_error(2, "WD_IntDisable FAILED");
     if (context->IntEnable.Enabled) return set_error(2, kFlagFailed);

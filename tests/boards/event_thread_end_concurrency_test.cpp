@@ -1,7 +1,9 @@
 // event_thread_end_concurrency_test.cpp - the library closed, or a board freed, while a
 // continuous acquisition's callback runs on the event thread: the close lets the
 // callback finish with every board still there before it releases any; a callback
-// cannot close the library (it is refused at once, also while another thread closes).
+// cannot close the library (it is refused at once, also while another thread closes);
+// a callback that queries its board while another thread frees it finds it whole or
+// gone, never half released.
 #include "kormani_threads.h"
 
 #include <atomic>
@@ -85,6 +87,23 @@ void close_during_close(void *) {
   s.done = true;
 }
 
+// Queries its own board until it is gone: every answer before is a whole status, and
+// once gone it stays gone.
+void query_while_freed(void *) {
+  Script &s = *g;
+  if (++s.calls != 2) return;
+  s.inside = true;
+  bool gone = false;
+  for (int i = 0; i < 1000000 && !gone; ++i) {
+    BRDOPSTATUS status{};
+    BRDERROR rc = brdGetStatus(s.a, &status);
+    gone = rc == 14;
+    if (!gone && (rc != 0 || status.OpTypes != 1)) ++s.failures;
+  }
+  s.opened = gone ? 14 : 0;
+  s.done = true;
+}
+
 class EventThreadEnd : public brdtest::KormaniThreads {
 protected:
   void SetUp() override {
@@ -158,6 +177,17 @@ TEST_F(EventThreadEnd, ACallbackClosingWhileAnotherThreadClosesIsRefusedAtOnce) 
   EXPECT_STREQ(s.last_text, kCloseRefused);
   EXPECT_EQ(s.init_rc.load(), 2);
   expect_nothing_left();
+}
+
+TEST_F(EventThreadEnd, ACallbackQueryingItsBoardWhileItIsFreedFindsItWholeOrGone) {
+  Script &s = *g;
+  acquire(query_while_freed);
+  ASSERT_TRUE(sleep_until([&s] { return s.inside.load(); }));
+  EXPECT_EQ(brdFreeBoard(s.a), 0);
+  EXPECT_TRUE(s.done.load()); // the free returned after the board's callback
+  EXPECT_EQ(s.opened.load(), 14);
+  EXPECT_EQ(s.failures.load(), 0);
+  EXPECT_EQ(brdFreeBoard(s.a), 14);
 }
 
 } // namespace
