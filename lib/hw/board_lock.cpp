@@ -112,8 +112,11 @@ void RetireContext(BoardInfo *board) {
   if (context->Pins.fetch_or(DriverContext::kRetired) == 0) destroy(context);
 }
 
+// In use is read before the pin: a release closes the slot before it retires the
+// context, so a guard that pins no context of a board it saw in use sees it closed.
 BoardLock::BoardLock(BoardInfo *board, Failure failure)
-    : board_(board), context_(pin(board)), failure_(failure), was_in_use_(slot_in_use(board)) {
+    : board_(board), failure_(failure), was_in_use_(slot_in_use(board)) {
+  context_ = pin(board);
   relock();
 }
 
@@ -132,7 +135,10 @@ void BoardLock::relock() {
 }
 
 bool BoardLock::lost() const {
-  return load_shared(board_->DriverContext) != context_ || (was_in_use_ && !slot_in_use(board_));
+  if (load_shared(board_->DriverContext) != context_) return true;
+  // Closed since the guard was made, or found without a context and closed: a release
+  // had retired the context already.
+  return !slot_in_use(board_) && (was_in_use_ || !context_);
 }
 
 BRDERROR LockBoard(BRDHANDLE handle) {

@@ -41,12 +41,13 @@ public:
   /// Takes the pinned context's lock again.
   void relock();
   /// True when the board was released (or released and initialised again) since the
-  /// guard was made: it no longer holds the pinned context, or was in use and is not.
+  /// guard was made: it no longer holds the pinned context, or was in use and is not;
+  /// or when the guard found the board already released (no context, not in use).
   bool lost() const;
 
 private:
   BoardInfo *board_;
-  DriverContext *context_;
+  DriverContext *context_ = nullptr;
   Failure failure_;
   bool was_in_use_;
   bool locked_ = false;

@@ -364,6 +364,9 @@ BRDERROR BoardRelease(BoardInfo *board) {
     if (context->IntEnable.Enabled) return set_error(2, kFlagFailed);
   }
   if (context->CardHandle) platform().unregister_card(context->CardHandle);
+  // No longer in use before the context goes: a command that finds no context to pin
+  // then finds the board gone too, and does not run unlocked on a released board.
+  close_slot(board);
   free_context(board);
   return 0;
 }
