@@ -26,9 +26,9 @@ struct Script {
   std::atomic<bool> closing{false}; // the main thread is about to close or free
   std::atomic<bool> done{false};    // the callback under test has ended
   std::atomic<int> failures{0};
-  std::atomic<int> opened{-1};   // brdInitBoard in the callback
-  std::atomic<int> free_rc{-1};  // brdFree in the callback
-  std::atomic<int> init_rc{-1};  // brdInit in the callback
+  std::atomic<int> opened{-1};  // brdInitBoard in the callback
+  std::atomic<int> free_rc{-1}; // brdFree in the callback
+  std::atomic<int> init_rc{-1}; // brdInit in the callback
   std::atomic<int> last_code{-1};
   char last_text[128] = {}; // read once the callback is done
 };

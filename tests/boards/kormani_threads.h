@@ -41,9 +41,9 @@ protected:
 
   /// A KORMANI model at `base` on `irq`.
   sim::FifoBoard &model(uint16_t base, uint8_t irq) {
-    return machine().add_device<sim::FifoBoard>(
-        base, sim::FifoBoard::kLength, machine().clock(),
-        sim::FifoBoardConfig{sim::FifoMember::Kormani, 96}, &machine().irq_line(irq));
+    return machine().add_device<sim::FifoBoard>(base, sim::FifoBoard::kLength, machine().clock(),
+                                                sim::FifoBoardConfig{sim::FifoMember::Kormani, 96},
+                                                &machine().irq_line(irq));
   }
   /// The KORMANI at `base` on `irq` initialised; its handle.
   static BRDHANDLE init(uint16_t base, uint8_t irq) {

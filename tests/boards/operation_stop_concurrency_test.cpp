@@ -169,14 +169,13 @@ TEST_P(StartAfterStop, GetsOnlyItsOwnSamplesCountsAndNotification) {
 }
 
 std::string stop_name(const ::testing::TestParamInfo<Stop> &info) {
-  static const char *const kNames[] = {"CancelType", "CancelOp", "FreeAndInitAgain",
-                                       "OwnCallback"};
+  static const char *const kNames[] = {"CancelType", "CancelOp", "FreeAndInitAgain", "OwnCallback"};
   return kNames[static_cast<int>(info.param)];
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryStop, StartAfterStop,
-                         ::testing::Values(Stop::CancelType, Stop::CancelOp,
-                                           Stop::FreeAndInitAgain, Stop::OwnCallback),
+                         ::testing::Values(Stop::CancelType, Stop::CancelOp, Stop::FreeAndInitAgain,
+                                           Stop::OwnCallback),
                          stop_name);
 
 } // namespace
