@@ -33,6 +33,7 @@ void acquire_then_exit() {
   alarm(30); // a hang ends in SIGALRM, not in a test that never returns
   static std::vector<uint16_t> buffer(512);
   if (brdInit(0x0700) != 0) _exit(10);
+  std::remove(std::getenv("BRDLIB_SIM_MACHINE")); // read by brdInit; this process never returns
   BRDINITPARAMS params{};
   params.BaseAddress = 0x300;
   params.IntLevel = 5;
@@ -64,7 +65,10 @@ void acquire_then_exit() {
 
 void expect_prompt_clean_exit(bool in_callback) {
   GTEST_FLAG_SET(death_test_style, "threadsafe"); // the child starts afresh
-  std::string path = brdtest::use_machine_file("exit_conc", "KORMANI 0x300 irq=5 ain0=1\n");
+  // A file of this process's own: the child writes one too, and copies of the program
+  // may run side by side.
+  std::string stem = "exit_conc_" + std::to_string(getpid());
+  std::string path = brdtest::use_machine_file(stem, "KORMANI 0x300 irq=5 ain0=1\n");
   if (in_callback)
     setenv("EXIT_IN_CALLBACK", "1", 1);
   else
