@@ -500,7 +500,14 @@ typedef struct BRDMERLOPWM {
 
 /** Opens the library; `version` must be BRDLIB_HEADER_VERSION. */
 BRDLIB_API BRDERROR brdInit(uint16_t version);
-/** Frees every board still open and closes the library. Always 0. */
+/** Frees every board still open and closes the library: 0. A user interrupt function
+ *  or callback runs on the library's event thread, which the close stops and waits
+ *  for; called from there brdFree does nothing and fails with error 2
+ *  (BRDERR_SOFTWARE_FAILURE) and the text "CANNOT CLOSE THE LIBRARY FROM A USER
+ *  INTERRUPT FUNCTION": close the library once the callback has returned. brdInit
+ *  called from there fails with error 2 as on an open library. A process that exits
+ *  without brdFree has the library's threads stopped on its way out (a callback under
+ *  way is let finish). */
 BRDLIB_API BRDERROR brdFree(void);
 /** Initialises an ISA board of `board_type` from `params`; the handle comes back in
  *  `*handle` (and in params->Handle), also when the initialisation fails. */
@@ -508,7 +515,9 @@ BRDLIB_API BRDERROR brdInitBoard(uint8_t board_type, BRDINITPARAMS *params, BRDH
 /** The same for a PCI board; `params` is read in the BRDPCIINITPARAMS layout. */
 BRDLIB_API BRDERROR brdPCIInitBoard(uint8_t board_type, BRDINITPARAMS *params,
                                     BRDHANDLE *handle);
-/** Releases a board. Only the low 16 bits of `handle` are used. */
+/** Releases a board. Only the low 16 bits of `handle` are used. It returns once no
+ *  callback of the board runs any more (a callback under way meanwhile finds the board
+ *  gone); called from a callback, it does not wait for callbacks. */
 BRDLIB_API BRDERROR brdFreeBoard(uint32_t handle);
 /** The type code of a macro name ("BRD_KORMAN", letters in any case); 254 and error 5
  *  when the name is unknown. */
@@ -519,7 +528,10 @@ BRDLIB_API BRDERROR brdGetBoardMacro(const char *name, uint8_t *code);
  * ------------------------------------------------------------------------- */
 
 BRDLIB_API BRDERROR brdGetStatus(uint32_t handle, BRDOPSTATUS *status);
-/** Cancels the running operation of one interrupt type (a one-bit mask). */
+/** Cancels the running operation of one interrupt type (a one-bit mask). Once it
+ *  returns nothing more is written to the operation's buffer and no callback of it runs
+ *  any more (called from a callback, it does not wait for that callback); the same holds
+ *  for brdCancelOp, and for an operation that brdGetStatus stops. */
 BRDLIB_API BRDERROR brdCancelOpType(uint32_t handle, uint32_t int_type);
 /** Cancels every running interrupt operation of the board. */
 BRDLIB_API BRDERROR brdCancelOp(uint32_t handle);

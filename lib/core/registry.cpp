@@ -92,6 +92,14 @@ void end_reservation(BoardInfo *board) {
   reserver = std::thread::id{};
 }
 
+void close_slot(BoardInfo *board) {
+  std::lock_guard lock(g_mutex);
+  if (!load_acquire(board->InUse)) return;
+  board->Reserved = 1;
+  g_reserver[handle_of(board)] = std::this_thread::get_id();
+  store_release(board->InUse, 0);
+}
+
 void release_slot(BoardInfo *board) {
   std::lock_guard lock(g_mutex);
   board->Reserved = 0;

@@ -40,6 +40,12 @@ void mark_in_use(BoardInfo *board);
 /// (a failed initialisation names in its block whatever slot the caller left there).
 void end_reservation(BoardInfo *board);
 
+/// The board in the slot is being released: InUse becomes 0 while the slot stays
+/// reserved by this thread, so that no command finds the board in use once its driver
+/// context is gone and no initialisation takes the slot before release_slot. Nothing
+/// for a slot that is not in use.
+void close_slot(BoardInfo *board);
+
 /// Frees the slot: InUse and Reserved become 0 (board release, library close).
 void release_slot(BoardInfo *board);
 

@@ -9,6 +9,7 @@
 #include "routers.h"
 
 #include "hw/board_lock.h"
+#include "hw/event_marks.h"
 
 namespace brd {
 namespace {
@@ -34,9 +35,7 @@ BRDERROR dispatch_init(uint16_t handle, uint16_t code, BRDINITPARAMS *block) {
   return rc ? rc : set_error(14, kInvalidBoard);
 }
 
-} // namespace
-
-BRDERROR Dispatch(uint16_t handle, uint16_t code, void *record) {
+BRDERROR dispatch(uint16_t handle, uint16_t code, void *record) {
   switch (code) {
   case BRDCMD_INIT:
     if (!record) return set_error(5, "ARGUMENT CANNOT BE NULL!");
@@ -61,6 +60,17 @@ BRDERROR Dispatch(uint16_t handle, uint16_t code, void *record) {
   // Freed while this command waited for the lock: as if it had been freed before.
   if (lock.lost()) return set_error(14, kInvalidBoard);
   return route(board->Config.BoardType, handle, code, record);
+}
+
+} // namespace
+
+BRDERROR Dispatch(uint16_t handle, uint16_t code, void *record) {
+  BRDERROR rc = dispatch(handle, code, record);
+  // A command that stopped operations or released a board returns once the event
+  // thread is done with them: no callback of theirs is under way any more. Waited for
+  // here, with the board lock let go, as the event thread may be waiting for it.
+  AwaitMarkedBoards();
+  return rc;
 }
 
 } // namespace brd

@@ -9,6 +9,7 @@
 #include "platform_select.h"
 
 #include "hw/driver.h"
+#include "hw/event_thread.h"
 #include "hw/platform/platform.h"
 
 #include <mutex>
@@ -22,6 +23,9 @@ std::mutex g_lifecycle;
 
 BRDERROR LibraryOpen(uint16_t version) {
   if (version != BRDLIB_HEADER_VERSION) return set_error(13, "LIBRARY HEADER VERSION MISMATCH");
+  // A callback runs only while the connection is open. Answered without the lock, which
+  // a close may hold while it waits for this very callback to end.
+  if (EventThread::current()) return set_error(2, "WD HAS BEEN OPENED BY ANOTHER THREAD");
   std::lock_guard lock(g_lifecycle);
   // An open connection keeps its platform; the driver open below refuses it.
   bool closed = ConnectionHandle() == kInvalidDriverHandle;
@@ -38,14 +42,19 @@ BRDERROR LibraryOpen(uint16_t version) {
 }
 
 BRDERROR LibraryClose() {
+  // The close waits for the event thread to end, which it cannot do on that thread.
+  if (EventThread::current()) return set_error(2, kCloseInCallback);
   std::lock_guard lock(g_lifecycle);
+  // First the event thread, and any callback under way, while every board is still
+  // there: no event is handled and no callback runs once the boards are released.
+  DriverStopEvents();
   for (uint16_t handle = 0; handle < kMaxBoards; ++handle) {
     BoardInfo *board = board_info(handle);
     // A board whose release fails is forgotten all the same.
     if (slot_in_use(board)) Dispatch(handle, BRDCMD_FREEBOARD, nullptr);
     release_slot(board);
   }
-  DriverShutdown(); // stops the threads that read the platform
+  DriverShutdown(); // stops the service thread, which reads the platform
   release_selected_platform();
   return 0;
 }

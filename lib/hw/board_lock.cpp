@@ -56,6 +56,9 @@ void unpin(DriverContext *context) {
   if (context->Pins.fetch_sub(1) == (DriverContext::kRetired | 1)) destroy(context);
 }
 
+// Board locks this thread holds.
+thread_local int t_locks = 0;
+
 // True when the lock was taken; a failure is recorded only when asked.
 bool take(DriverContext *context, bool record) {
   if (!context || !context->Lock) {
@@ -64,6 +67,7 @@ bool take(DriverContext *context, bool record) {
   }
   try {
     context->Lock->lock();
+    ++t_locks;
     return true;
   } catch (const std::system_error &) {
     if (record) set_error(2, kMutexFailed);
@@ -74,6 +78,7 @@ bool take(DriverContext *context, bool record) {
 void give_back(DriverContext *context, bool locked, bool record) {
   if (locked) {
     context->Lock->unlock();
+    --t_locks;
     return;
   }
   if (record && (!context || !context->Lock)) set_error(2, kMutexFailed);
@@ -90,6 +95,10 @@ thread_local std::vector<Held> t_held;
 
 } // namespace
 
+bool HoldsBoardLock() {
+  return t_locks > 0;
+}
+
 void AttachContext(BoardInfo *board, DriverContext *context) {
   pointer_of(board).store(context);
 }
@@ -103,8 +112,11 @@ void RetireContext(BoardInfo *board) {
   if (context->Pins.fetch_or(DriverContext::kRetired) == 0) destroy(context);
 }
 
+// In use is read before the pin: a release closes the slot before it retires the
+// context, so a guard that pins no context of a board it saw in use sees it closed.
 BoardLock::BoardLock(BoardInfo *board, Failure failure)
-    : board_(board), context_(pin(board)), failure_(failure), was_in_use_(slot_in_use(board)) {
+    : board_(board), failure_(failure), was_in_use_(slot_in_use(board)) {
+  context_ = pin(board);
   relock();
 }
 
@@ -123,7 +135,10 @@ void BoardLock::relock() {
 }
 
 bool BoardLock::lost() const {
-  return load_shared(board_->DriverContext) != context_ || (was_in_use_ && !slot_in_use(board_));
+  if (load_shared(board_->DriverContext) != context_) return true;
+  // Closed since the guard was made, or found without a context and closed: a release
+  // had retired the context already.
+  return !slot_in_use(board_) && (was_in_use_ || !context_);
 }
 
 BRDERROR LockBoard(BRDHANDLE handle) {

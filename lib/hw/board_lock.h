@@ -20,6 +20,9 @@ void AttachContext(BoardInfo *board, DriverContext *context);
 /// threads still pin it, by the last of them.
 void RetireContext(BoardInfo *board);
 
+/// True while this thread holds a board lock (of any board).
+bool HoldsBoardLock();
+
 /// Holds the board's lock for its own life, with the context pinned. A board without
 /// a context (or whose lock cannot be taken) runs unlocked: with Failure::Record that
 /// is recorded as the last error, at the lock and again at the unlock, as LockBoard
@@ -38,12 +41,13 @@ public:
   /// Takes the pinned context's lock again.
   void relock();
   /// True when the board was released (or released and initialised again) since the
-  /// guard was made: it no longer holds the pinned context, or was in use and is not.
+  /// guard was made: it no longer holds the pinned context, or was in use and is not;
+  /// or when the guard found the board already released (no context, not in use).
   bool lost() const;
 
 private:
   BoardInfo *board_;
-  DriverContext *context_;
+  DriverContext *context_ = nullptr;
   Failure failure_;
   bool was_in_use_;
   bool locked_ = false;

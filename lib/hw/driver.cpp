@@ -5,6 +5,7 @@
 #include "board_lock.h"
 #include "board_state.h"
 #include "driver_context.h"
+#include "event_marks.h"
 #include "event_thread.h"
 #include "int_engine.h"
 #include "platform/platform.h"
@@ -17,7 +18,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <span>
 
@@ -43,7 +46,19 @@ constexpr const char *kFlagFailed = "WD_IntEnable ENABLE FLAG FAILED";
 std::atomic<uint32_t> g_driver{kInvalidDriverHandle};
 uint32_t g_plugin = 0;
 QueueHeader *g_events = nullptr;
-EventThread *g_thread = nullptr; // not a static object: nothing stops it at exit
+EventThread *g_thread = nullptr; // not a static object: close_at_exit stops it
+
+// exit() without brdFree: the event and service threads would run on while the static
+// objects they use (the platform, with the service and its shared queues) are
+// destroyed. This runs first, as it is registered after those objects were made.
+void close_at_exit() {
+  if (g_driver.load() != kInvalidDriverHandle) DriverShutdown();
+}
+
+void stop_at_exit() {
+  static std::once_flag registered;
+  std::call_once(registered, [] { std::atexit(close_at_exit); });
+}
 
 uint8_t board_number(const BoardInfo *board) {
   return static_cast<uint8_t>(handle_of(board));
@@ -181,6 +196,7 @@ BRDERROR DriverOpen() {
   uint32_t closed = kInvalidDriverHandle;
   if (!g_driver.compare_exchange_strong(closed, 0))
     return set_error(2, "WD HAS BEEN OPENED BY ANOTHER THREAD");
+  stop_at_exit();
   Platform &p = platform();
   uint32_t handle = p.driver_open();
   g_driver.store(handle);
@@ -214,11 +230,18 @@ BRDERROR DriverOpen() {
   return 0;
 }
 
-BRDERROR DriverShutdown() {
-  // The thread is stopped and waited for (a callback that runs is let finish), so
-  // nothing of it outlives the queues it reads.
+void DriverStopEvents() {
+  // On the event thread (a callback that ends the process) the thread is left as it
+  // is: it handles no further event, as it never returns to its loop.
+  if (!g_thread || EventThread::current()) return;
+  // Stopped and waited for (a callback that runs is let finish), so nothing of it
+  // outlives the boards and queues it uses.
   delete g_thread;
   g_thread = nullptr;
+}
+
+BRDERROR DriverShutdown() {
+  DriverStopEvents();
   g_events = nullptr;
   Platform &p = platform();
   if (g_plugin) p.plugin_close(g_plugin);
@@ -334,11 +357,17 @@ BRDERROR BoardRelease(BoardInfo *board) {
   // The service forgets the board and ends what still runs on it; its answer does not
   // matter (a board of the TEST type was never known to it).
   (void)PluginCall(plugin_message(BRDPLUG_RELEASE_BOARD, board_number(board)), nullptr);
+  // Nothing more is posted for the board: what is queued belongs to it, not to a board
+  // initialised in the slot later.
+  MarkBoardReleased(handle_of(board));
   if (context->IntHandle) {
     if (!platform().int_disable(context->IntEnable)) return set_error(2, "WD_IntDisable FAILED");
     if (context->IntEnable.Enabled) return set_error(2, kFlagFailed);
   }
   if (context->CardHandle) platform().unregister_card(context->CardHandle);
+  // No longer in use before the context goes: a command that finds no context to pin
+  // then finds the board gone too, and does not run unlocked on a released board.
+  close_slot(board);
   free_context(board);
   return 0;
 }

@@ -16,7 +16,13 @@ struct QueueHeader;
 /// Opens the driver layer, checks its version, opens the interrupt service, makes the
 /// shared event queue and starts the event thread on it.
 BRDERROR DriverOpen();
-/// Stops the event thread and closes the service and the driver layer. Always 0.
+/// Stops the event thread and waits for it, a callback under way being let finish:
+/// from then on no event is handled. Nothing when there is none, or when called on the
+/// event thread itself, which cannot wait for itself.
+void DriverStopEvents();
+/// Stops the event thread (as DriverStopEvents) and closes the service and the driver
+/// layer. Always 0. A process that exits with the connection open runs it on its way
+/// out, before the objects the threads use are destroyed.
 BRDERROR DriverShutdown();
 
 /// Registers an ISA board from Handle, BaseAddress, IntLevel (and RangeLength where the

@@ -1,9 +1,11 @@
 // event_handler.cpp - the event thread's handler: one event of the shared event queue
 // per call; input copied into the caller's buffer, output refilled from it, samples
 // counted, the user callback called and a non-continuous operation finished. It runs
-// under the board's lock, which it lets go around the user callback.
+// under the board's lock, which it lets go around the user callback. Events of an
+// operation stopped since they were queued change nothing (event_marks.h).
 #include "board_lock.h"
 #include "driver.h"
+#include "event_marks.h"
 #include "int_engine.h"
 #include "int_transfer.h"
 #include "service/plugin_messages.h"
@@ -82,21 +84,30 @@ void finish_if_complete(BoardInfo *board, IntOperation &op, uint32_t index, bool
 
 // The user callback runs without the board lock, so that it may call any export on
 // any board (and so take board locks) without deadlock; the context stays pinned.
-// False when the board was released meanwhile (the callback may free it itself):
-// nothing of its record may be touched any more.
-bool call_unlocked(BoardLock &lock, UserCallback callback) {
+// False when the board was released, or the event's operation stopped, meanwhile (the
+// callback may do either itself; a new run may have been set up in the record since):
+// nothing of the operation may be touched any more.
+bool call_unlocked(BoardLock &lock, UserCallback callback, const BRDPLUG_EVENT &event,
+                   uint64_t number) {
   lock.unlock();
   callback(nullptr);
   lock.relock();
-  return !lock.lost();
+  return !lock.lost() && !EventIsStale(event, number);
 }
+
+// Waiters for the event thread learn when it is done with an event, on every return.
+struct Handling {
+  ~Handling() { EventDone(); }
+};
 
 } // namespace
 
 void EventHandler(void *event_queue) {
   auto *queue = static_cast<QueueHeader *>(event_queue);
   BRDPLUG_EVENT event;
-  if (!queue || !take_event(queue, &event)) return;
+  uint64_t number = 0;
+  if (!queue || !TakeEvent(queue, &event, &number)) return;
+  Handling handling;
   if (event.Board >= kMaxBoards) return;
   BoardInfo *board = board_info(static_cast<uint16_t>(event.Board));
   // An event for a slot without a board (freed, or still being initialised) is
@@ -106,7 +117,9 @@ void EventHandler(void *event_queue) {
   // command on the same board, and a free waits until this event is done with the
   // caller's buffer. No command waits for this thread, so waiting here is safe.
   BoardLock lock(board, BoardLock::Failure::Quiet);
-  if (lock.lost()) return;
+  // Checked under the lock, which every stop holds: a stop either comes after this
+  // event is done or made it stale before.
+  if (lock.lost() || EventIsStale(event, number)) return;
 
   uint32_t count = 0;
   switch (event.Kind) {
@@ -139,14 +152,16 @@ void EventHandler(void *event_queue) {
   IntOperation &op = board->IntOperation[event.TypeIndex];
   uint32_t mask = 1u << event.TypeIndex;
   if (load_shared(op.UserMode) == 2) {
-    if (UserCallback callback = load_shared(op.UserFunc)) call_unlocked(lock, callback);
+    if (UserCallback callback = load_shared(op.UserFunc))
+      call_unlocked(lock, callback, event, number);
     return;
   }
   move_data(op, mask, event.Kind, count);
   bool complete = false;
   if (!count_samples(op, count, &complete)) return;
   UserCallback callback = load_shared(op.UserFunc);
-  if (load_shared(op.UserMode) != 0 && callback && !call_unlocked(lock, callback)) return;
+  if (load_shared(op.UserMode) != 0 && callback && !call_unlocked(lock, callback, event, number))
+    return;
   finish_if_complete(board, op, event.TypeIndex, complete);
 }
 

@@ -20,9 +20,10 @@ struct HandleTable {
   EventThread *threads[kSlots] = {};
 };
 
+// Never destroyed: the service thread may release a semaphore while a process exits.
 HandleTable &table() {
-  static HandleTable t;
-  return t;
+  static HandleTable *t = new HandleTable;
+  return *t;
 }
 
 uint32_t open_handle(EventThread *thread) {
@@ -44,6 +45,15 @@ void close_handle(uint32_t handle) {
   for (int i = 0; i < HandleTable::kSlots; ++i)
     if (t.threads[i] && t.handles[i] == handle) t.threads[i] = nullptr;
 }
+
+// Set while this thread runs an event callback: the event thread's own, or a test's
+// pump() standing in for it.
+thread_local int t_in_callback = 0;
+
+struct InCallback {
+  InCallback() { ++t_in_callback; }
+  ~InCallback() { --t_in_callback; }
+};
 
 // Time-critical where the process may raise it; otherwise the thread keeps its priority.
 void raise_priority(std::thread &thread) {
@@ -111,7 +121,10 @@ void EventThread::run() {
     --pending_;
     busy_ = true;
     lock.unlock();
-    callback_(argument_);
+    {
+      InCallback inside;
+      callback_(argument_);
+    }
     lock.lock();
     busy_ = false;
     if (pending_ == 0) idle_.notify_all();
@@ -124,11 +137,18 @@ uint32_t EventThread::pump() {
   while (pending_ > 0) {
     --pending_;
     lock.unlock();
-    callback_(argument_);
+    {
+      InCallback inside;
+      callback_(argument_);
+    }
     ++ran;
     lock.lock();
   }
   return ran;
+}
+
+bool EventThread::current() {
+  return t_in_callback > 0;
 }
 
 void EventThread::wait_idle() {

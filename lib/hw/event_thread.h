@@ -43,6 +43,10 @@ public:
   /// Waits until no release is pending and the callback is not running.
   void wait_idle();
 
+  /// True on an event thread while it runs its callback (and in pump()'s callback):
+  /// code that would wait for the event thread must not wait there for itself.
+  static bool current();
+
 private:
   EventThread(EventCallback callback, void *argument, Mode mode);
   void run();

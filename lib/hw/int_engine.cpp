@@ -4,6 +4,7 @@
 
 #include "driver.h"
 #include "driver_context.h"
+#include "event_marks.h"
 #include "int_transfer.h"
 #include "service/plugin_messages.h"
 
@@ -176,6 +177,9 @@ BRDERROR IntStop(BoardInfo *board, uint32_t mask) {
   if (PluginCall(plugin_message(BRDPLUG_STOP_INTERRUPT, board_number(board), mask & kTypeMask),
                  &running))
     return set_error(2, "ERROR IN BRDPLUG_STOP_INTERRUPT");
+  // The service posts nothing more for these types: what it queued is of the old run.
+  for (uint32_t i = 0; i < kIntTypes; ++i)
+    if (mask & (1u << i)) MarkTypeStopped(handle_of(board), i);
   clear_bits_shared(board->ActiveInts, mask);
   if (running == 0) store_shared(board->IntActive, uint8_t{0});
   return 0;

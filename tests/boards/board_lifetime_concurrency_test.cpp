@@ -1,7 +1,8 @@
 // board_lifetime_concurrency_test.cpp - a raw board's user interrupt with the real
 // service and event threads, freed or removed while its interrupt work runs: hooks
-// never run beside a command on the board nor after its free, a board-removed event
-// waits for the command that holds the lock, and nothing of the board is left behind.
+// never run beside a command on the board nor after its free, a free returns only once
+// the board's callback under way has, a board-removed event waits for the command that
+// holds the lock, and nothing of the board is left behind.
 #include "brdlib.h"
 #include "core/registry.h"
 #include "hw/driver.h"
@@ -92,14 +93,20 @@ void call_the_board(void *) {
   if (rc != 0 && rc != 14) ++s.unexpected;
 }
 
-// Waits, on the event thread, for another thread's free of this very board: that
-// free can only end if the event thread holds no board lock during the callback.
-void wait_for_the_free(void *) {
+// Waits, on the event thread, for another thread's free to release this very board:
+// that release can only happen if the event thread holds no board lock during the
+// callback. The free itself returns only once the callback has: a while after the
+// release the callback looks whether it did already.
+void wait_for_the_release(void *) {
   State &s = *g_state;
   if (++s.callbacks != 1) return;
-  while (!s.freed.load(std::memory_order_acquire))
+  while (brd::slot_in_use(brd::board_info(s.handle)))
     std::this_thread::yield();
-  BRDUSERINTFUNC f{&wait_for_the_free, 2, kUserType};
+  for (int i = 0; i < 2000; ++i) {
+    if (s.freed.load(std::memory_order_acquire)) ++s.unexpected;
+    std::this_thread::yield();
+  }
+  BRDUSERINTFUNC f{&wait_for_the_release, 2, kUserType};
   s.waiter_result = brdSetUserInterruptFunctionType(s.handle, &f, kUserType);
 }
 
@@ -210,16 +217,18 @@ TEST_F(BoardLifetimeThreads, AFreeWaitsForTheHookUnderWayAndNoHookRunsAfterIt) {
   expect_released();
 }
 
-TEST_F(BoardLifetimeThreads, ACallbackCanWaitForTheFreeOfItsOwnBoardOnAnotherThread) {
+TEST_F(BoardLifetimeThreads, ACallbackCanWaitForTheReleaseOfItsOwnBoardOnAnotherThread) {
   State &s = *state_;
-  start_user_interrupt(&wait_for_the_free);
+  start_user_interrupt(&wait_for_the_release);
   machine().irq_line(kIrq).raise();
   ASSERT_TRUE(eventually([&s] { return s.callbacks.load() == 1; }));
   EXPECT_EQ(brdFreeBoard(s.handle), 0);
   s.freed.store(true, std::memory_order_release);
+  // The callback is over: it found the board gone and never saw the free return.
+  EXPECT_EQ(s.waiter_result.load(), 14);
+  EXPECT_EQ(s.unexpected.load(), 0);
   machine().irq_line(kIrq).lower();
   settle();
-  EXPECT_EQ(s.waiter_result.load(), 14); // the board was gone when the callback went on
   expect_released();
 }
 

@@ -46,6 +46,27 @@ TEST_F(Dispatch, FifoBoardInitialisedUsedAndFreed) {
   EXPECT_EQ(brdFreeBoard(handle), 14);
 }
 
+// A free has released the registration and the driver context, and not yet the slot:
+// a command that arrives now finds the board gone, as it will be, and does not run
+// unlocked on a released board.
+TEST_F(Dispatch, ACommandArrivingAsTheReleaseDropsTheContextFindsTheBoardGone) {
+  add_register_file(0x300, 16);
+  BRDINITPARAMS params = block(0x300, 5);
+  BRDHANDLE handle = 0xFFFF;
+  ASSERT_EQ(brdInitBoard(BRD_KORMANI, &params, &handle), 0) << brd::last_error_text();
+  BoardInfo *board = brd::board_info(handle);
+  ASSERT_EQ(brd::BoardRelease(board), 0); // the release's step under the board lock
+  ASSERT_EQ(board->DriverContext, nullptr);
+  BRDOPSTATUS status;
+  EXPECT_EQ(brdGetStatus(handle, &status), 14);
+  EXPECT_EQ(brd::last_error_code(), 14);
+  EXPECT_STREQ(brd::last_error_text(), "INVALID BOARD TYPE SPECIFIED");
+  EXPECT_EQ(brdFreeBoard(handle), 14);
+  brd::release_slot(board); // the release's last step
+  EXPECT_EQ(brdInitBoard(BRD_KORMANI, &params, &handle), 0);
+  EXPECT_EQ(handle, 0);
+}
+
 TEST_F(Dispatch, FailedDetectionLeavesTheSlotFree) {
   sim::RegisterFile &file = add_register_file(0x300, 16);
   file.script(11, {0x00, 0x05});

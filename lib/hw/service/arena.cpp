@@ -38,4 +38,12 @@ uint64_t Arena::size(uint32_t handle) const {
   return blocks_[handle - 1].bytes;
 }
 
+uint64_t Arena::total_bytes() const {
+  std::lock_guard lock(mutex_);
+  uint64_t total = 0;
+  for (const Block &block : blocks_)
+    total += block.bytes;
+  return total;
+}
+
 } // namespace brd::service

@@ -26,6 +26,8 @@ public:
   void *resolve(uint32_t handle) const;
   /// Bytes of the block of `handle` (0 when there is none).
   uint64_t size(uint32_t handle) const;
+  /// Bytes of all blocks.
+  uint64_t total_bytes() const;
 
 private:
   struct Block {

@@ -93,8 +93,12 @@ uint32_t Service::create_shared_buffer(uint8_t number, uint32_t type,
   uint64_t bytes = events ? event_queue_bytes(buffer->Elements)
                           : data_queue_bytes(buffer->Elements, buffer->ChunkSamples);
   if (buffer->Size < bytes) return kRefused; // the caller's size must cover the layout
-  uint32_t address = arena_.allocate(buffer->Size);
-  if (!address) return kRefused;
+  uint32_t address = events ? 0 : reuse_data_queue(number, type, buffer->Size);
+  if (!address) {
+    address = arena_.allocate(buffer->Size);
+    if (!address) return kRefused;
+    if (!events) slot_queues_[number][type].push_back({address, buffer->Size});
+  }
   auto *queue = static_cast<QueueHeader *>(arena_.resolve(address));
   queue->Capacity = events ? 0 : buffer->ChunkSamples;
   queue->Elements = buffer->Elements;
@@ -105,6 +109,19 @@ uint32_t Service::create_shared_buffer(uint8_t number, uint32_t type,
     b->types[type].queue_address = address;
   }
   buffer->Address = address;
+  return 0;
+}
+
+// A queue of the slot's type of exactly that size that the type's board does not use:
+// its last board was released (the new board's BRDPLUG_SET_BOARD_INFO forgot it), or a
+// resize left it. It comes back as a new one would: zero-filled.
+uint32_t Service::reuse_data_queue(uint8_t number, uint32_t type, uint32_t size) {
+  uint32_t in_use = boards_[number].types[type].queue_address;
+  for (const SlotQueue &q : slot_queues_[number][type]) {
+    if (q.size != size || q.address == in_use) continue;
+    std::memset(arena_.resolve(q.address), 0, size);
+    return q.address;
+  }
   return 0;
 }
 
@@ -172,6 +189,10 @@ uint32_t Service::event_semaphore() const {
 
 uint64_t Service::shared_bytes(uint32_t address) const {
   return arena_.size(address);
+}
+
+uint64_t Service::arena_bytes() const {
+  return arena_.total_bytes();
 }
 
 QueueHeader *Service::event_queue() const {

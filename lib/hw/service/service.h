@@ -73,14 +73,27 @@ public:
   uint32_t event_semaphore() const;
   /// Bytes of the shared block at `address` (the size its creator asked for).
   uint64_t shared_bytes(uint32_t address) const;
+  /// Bytes of every shared block made so far.
+  uint64_t arena_bytes() const;
   QueueHeader *event_queue() const;
 
 private:
+  /// A data queue made for a slot's type, kept for the next board in the slot.
+  struct SlotQueue {
+    uint32_t address;
+    uint32_t size;
+  };
+
   uint32_t create_shared_buffer(uint8_t board, uint32_t type, BRDPLUG_SHARED_BUFFER *buffer);
+  uint32_t reuse_data_queue(uint8_t board, uint32_t type, uint32_t size);
 
   mutable std::mutex mutex_;
   Arena arena_;
   BoardState boards_[kServiceBoards];
+  // Every data queue made for each slot's types. A queue the slot's type no longer uses
+  // (its board was released, or a resize replaced it) serves the next request of its
+  // size, so boards opened and closed again and again take no more memory.
+  std::vector<SlotQueue> slot_queues_[kServiceBoards][kServiceTypes];
   QueueHeader *events_ = nullptr;
   uint32_t semaphore_ = 0;
   std::vector<uint16_t> scratch_; // where dropped samples are read to
