@@ -56,7 +56,8 @@ void write_control_bit(const BoardInfo *board, uint8_t bit, bool on) {
   write_reg(board, kTriggerControl, on ? control | bit : control & ~bit);
 }
 
-// The event thread may still be counting a stale event of the type.
+// The counts are fields the event thread reads; a stop has already made it drop any
+// event of the type queued before it, so a new run starts from zero.
 void clear_counts(IntOperation &op) {
   store_shared(op.Transfers, uint32_t{0});
   store_shared(op.TotalTransfers, uint32_t{0});
