@@ -144,6 +144,30 @@ TEST_P(WatchdogApi, DisabledItNeverResets) {
 INSTANTIATE_TEST_SUITE_P(Boards, WatchdogApi, ::testing::ValuesIn(kWatchdogs),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// Enabling again with the first timer's value 0 stops the first timer; the second runs
+// its own period (value 2: 64000 counts, a fifth of a second).
+TEST(QuillazApi, EnableWithTimer16ZeroLeavesOnlyTheSecondTimer) {
+  std::string path = brdtest::use_machine_file("quillaz_wd", "QUILLAZ 0\n");
+  setenv("BRDLIB_SIM_CLOCK", "virtual", 1);
+  ASSERT_EQ(brdInit(0x0700), 0);
+  BRDINITPARAMS params{};
+  BRDHANDLE h = 0;
+  ASSERT_EQ(brdInitBoard(40, &params, &h), 0) << last_text();
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(brdWatchdogEnable(h, 1, 0, 1), 0) << last_text();
+  ASSERT_EQ(brdSleep(50), 0);
+  ASSERT_EQ(brdWatchdogEnable(h, 0, 2, 1), 0) << last_text();
+  ASSERT_EQ(brdSleep(150), 0); // the first timer's 100 ms are long past
+  ASSERT_EQ(brdSleep(100), 0); // the second's 200 ms end
+  std::string out = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(resets(out), 1) << out;
+  EXPECT_NE(out.find("sim: watchdog reset by QUILLAZ timer 2 at 0x67"), std::string::npos) << out;
+  brdFree();
+  unsetenv("BRDLIB_SIM_CLOCK");
+  unsetenv("BRDLIB_SIM_MACHINE");
+  std::remove(path.c_str());
+}
+
 // The type-40 board: port 0 at 0x78, ports 1 and 2 both at 0x79; configuration ID 1
 // makes 0x78 an output, ID 2 with a zero flag keeps 0x79 an input.
 TEST(QuillazApi, DigitalPortsThroughTheirFixedAddresses) {
