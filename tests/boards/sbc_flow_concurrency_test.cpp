@@ -1,4 +1,4 @@
-// sbc_flow_test.cpp - a MIRADAIII model driven through the exports with the real
+// sbc_flow_concurrency_test.cpp - a MIRADAIII model driven through the exports with the real
 // service and event threads on virtual time, for what the C API cannot see and is read
 // from the model: every D/A output of an interrupt-driven scan (tests/api sees only
 // output 0, through the calibration multiplexer).
