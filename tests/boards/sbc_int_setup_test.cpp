@@ -53,17 +53,16 @@ TEST_F(SbcIntSetup, AdScanWritesTheBoardInOrderThenStartsThePacerAndArms) {
   BRDINTXFER x = ad();
   ASSERT_EQ(command(BRDCMD_ADSCANINT, &x), 0) << brd::last_error_text();
   const PortWrites expected = {
-      {4, 0x00},                       // the A/D interrupt off
-      {2, 0x70},                       // channels 0-7
-      {0, 0x10},                       // FIFO reset
-      {3, 0x21},  {12, 1},    {5, 64}, // page 2: extended mode, 512 / 8
-      {3, 0x01},                       // page 0
-      {4, 0x20},                       // paced by counter 0, which counts 1 MHz
-      {3, 0x05},                       // scan
-      {3, 0x05},  {3, 0x05},           // the pacer after the start: page 0, twice
-      {15, 0x08}, {15, 0x20}, {15, 0x01}, {12, 100}, {13, 0},    {14, 0},
-      {15, 0x02}, {3, 0x05},  {0, 0x01},  {4, 0x21}, {15, 0x04}, // enable hook: acknowledge, arm,
-                                                                 // pace
+      {4, 0x00},                         // the A/D interrupt off
+      {2, 0x70},                         // channels 0-7
+      {0, 0x10},                         // FIFO reset
+      {3, 0x21}, {12, 1}, {5, 64},       // page 2: extended mode, 512 / 8
+      {3, 0x01},                         // page 0
+      {4, 0x20},                         // paced by counter 0, which counts 1 MHz
+      {3, 0x05},                         // scan
+      {3, 0x05}, {3, 0x05},              // the pacer after the start: page 0, twice
+      {15, 0x08}, {15, 0x20}, {15, 0x01}, {12, 100}, {13, 0}, {14, 0}, {15, 0x02},
+      {3, 0x05}, {0, 0x01}, {4, 0x21}, {15, 0x04}, // enable hook: acknowledge, arm, pace
   };
   EXPECT_EQ(reg_writes(), expected);
   float rate = x.ActualRate;
@@ -86,7 +85,7 @@ TEST_F(SbcIntSetup, FifoThresholdAndExtendedModeOfEachMember) {
     uint32_t fifo;
     uint16_t depth;
     uint32_t conversions;
-    std::vector<uint32_t> extended;  // page-2 offset 12
+    std::vector<uint32_t> extended; // page-2 offset 12
     std::vector<uint32_t> threshold; // offset 5
   } cases[] = {
       {"MIRADAIII 56", BRD_MIRADAIII, 1, 56, 560, {1}, {7}},
@@ -157,8 +156,8 @@ const Refusal kRefusals[] = {
     {"rate", BRD_MIRADAIII, true, [](auto &x) { x.ConversionRate = 250001; }, 5, kRate},
     {"depth 2049", BRD_MIRADAII, true, [](auto &x) { x.FifoDepth = 2049, x.FifoEnable = 0; }, 5,
      "INVALID FIFO THRESHOLD SPECIFIED; THE FIFO Depth IS GREATER THAN FIFO DEPTH MAX OF 2048"},
-    {"depth 52", BRD_MIRADAIII, true, [](auto &x) { x.FifoDepth = 52, x.NumConversions = 520; }, 5,
-     kExtended},
+    {"depth 52", BRD_MIRADAIII, true, [](auto &x) { x.FifoDepth = 52, x.NumConversions = 520; },
+     5, kExtended},
     {"depth 0", BRD_MIRADAIII, true, [](auto &x) { x.FifoDepth = 0; }, 5, kExtended},
     {"not a multiple of the depth", BRD_MIRADAIII, true,
      [](auto &x) { x.FifoDepth = 56, x.NumConversions = 1000; }, 5,
@@ -228,10 +227,10 @@ TEST_F(SbcIntSetup, DaSetUpPacedByCounter1) {
   BRDINTXFER x = da();
   ASSERT_EQ(command(BRDCMD_DACONVERTSCANINT, &x), 0) << brd::last_error_text();
   const PortWrites expected = {
-      {4, 0x00},  {4, 0x40}, // the D/A interrupt off; counter 1 counts 100 kHz
-      {3, 0x01},  {3, 0x01}, // counter 1 after the start: page 0, twice
-      {15, 0x88}, {15, 0xA0}, {15, 0x81}, {12, 100},  {13, 0}, {15, 0x82},
-      {3, 0x01},  {0, 0x04},  {4, 0x44},  {15, 0x84}, // enable hook: acknowledge, arm, pace
+      {4, 0x00}, {4, 0x40},  // the D/A interrupt off; counter 1 counts 100 kHz
+      {3, 0x01}, {3, 0x01},  // counter 1 after the start: page 0, twice
+      {15, 0x88}, {15, 0xA0}, {15, 0x81}, {12, 100}, {13, 0}, {15, 0x82},
+      {3, 0x01}, {0, 0x04}, {4, 0x44}, {15, 0x84}, // enable hook: acknowledge, arm, pace
   };
   EXPECT_EQ(reg_writes(), expected);
   float rate = x.ActualRate;
@@ -248,8 +247,8 @@ TEST_F(SbcIntSetup, DaClockChoiceByTheOptionByte) {
   const struct {
     uint8_t option;
     uint32_t internal;
-    uint8_t clocks;                // offset 4 before
-    std::vector<uint32_t> offset4; // its writes, the enable hook's last
+    uint8_t clocks;                  // offset 4 before
+    std::vector<uint32_t> offset4;   // its writes, the enable hook's last
     std::vector<uint32_t> offset11;
   } cases[] = {
       {0, 1, 0xC4, {0xC0, 0x40, 0x44}, {}},  {1, 1, 0xC4, {0xC0, 0x00, 0x04}, {}},
@@ -282,8 +281,8 @@ TEST_F(SbcIntSetup, DaRefusalsWriteNothing) {
       {"VANTIS rate", BRD_VANTIS, false, [](auto &x) { x.ConversionRate = 50001; }, 5, kRate},
       {"not a multiple of the range", BRD_MIRADAIII, false, [](auto &x) { x.NumConversions = 101; },
        5, "CONVERSION RANGE MUST BE A DIVISOR OF NUM CONVERSIONS"},
-      {"empty range", BRD_MIRADAIII, false, [](auto &x) { x.LowChannel = 2, x.HighChannel = 1; }, 5,
-       "CONVERSION RANGE MUST BE A DIVISOR OF NUM CONVERSIONS"},
+      {"empty range", BRD_MIRADAIII, false, [](auto &x) { x.LowChannel = 2, x.HighChannel = 1; },
+       5, "CONVERSION RANGE MUST BE A DIVISOR OF NUM CONVERSIONS"},
       // 10 MHz / 100 Hz would need 17 bits.
       {"counter 1 too slow", BRD_MIRADAIII, false,
        [](auto &x) { x.ConversionRate = 100, x.SbcOption = 1; }, 5, "INVALID CLOCK RATE SPECIFIED"},
