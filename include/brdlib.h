@@ -617,7 +617,11 @@ BRDLIB_API BRDERROR brdADScanAvg(uint32_t handle, BRDADSCAN *scan, double *avera
  *  goes on there with LowChannel, later in time. So every sample stays in its channel's
  *  slot. Passed-over positions count as transferred; brdGetStatus counts the overflow in
  *  Overflows (one per status that finds any) and leaves 11 "FIFO OVERFLOW" as the last
- *  error. */
+ *  error.
+ *  The single-board computers (MIRADA, MIRADAII, MIRADAIII, ZELD, VANTIS, QUILLA) cannot
+ *  tell which of their sources interrupted: while an A/D transfer runs, a D/A transfer
+ *  or user interrupt fails with 6 "A/D INTERRUPT ALREADY IN PROGRESS", and while one of
+ *  those runs an A/D transfer fails with 6 "D/A OR USER INTERRUPT ALREADY IN PROGRESS". */
 BRDLIB_API BRDERROR brdADSampleInt(uint32_t handle, BRDINTXFER *transfer);
 BRDLIB_API BRDERROR brdADScanInt(uint32_t handle, BRDINTXFER *transfer);
 BRDLIB_API BRDERROR brdADSetGainTable(uint32_t handle, BRDGAINTABLE *table);

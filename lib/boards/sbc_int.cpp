@@ -128,8 +128,9 @@ BRDERROR check_ad(const BoardInfo *board, const BRDINTXFER *x, bool scan, const 
       return set_error(5, "DUMP THRESHOLD MUST BE A MULTIPLE OF THE NUMBER OF CHANNELS");
     if (n % dump) return set_error(5, v.dump_text);
   }
-  if (load_shared(board->ActiveInts) & kAdType)
-    return set_error(6, "A/D INTERRUPT ALREADY IN PROGRESS");
+  const uint32_t running = load_shared(board->ActiveInts);
+  if (running & kAdType) return set_error(6, kAdBusy);
+  if (running & kNotAdTypes) return set_error(6, kDaOrUserBusy);
   // The pacer is programmed once the operation runs: a rate it cannot make is refused
   // now. The set-up gives counter 0 10 MHz when the record's option byte is set.
   const float clock = x->SbcOption ? kClock10M : kClock1M;
@@ -195,7 +196,7 @@ BRDERROR start_ad(BoardInfo *board, BRDINTXFER *x, bool scan, const AdVariant &v
   // The pacer starts after the engine, so no conversion comes before the service knows.
   if (x->InternalClock)
     if (BRDERROR error = counter_rate(board, x->ConversionRate, 0)) return error;
-  if (x->ExternalControl2) write_reg(board, kCounterCommand, kCounterGated);
+  if (x->ExternalControl2) write_reg(board, kCounterCommand, kCounterOption);
   x->ActualRate = board->PacerRate;
   return arm(board, kAdType);
 }
@@ -212,8 +213,9 @@ BRDERROR da_transfer(BoardInfo *board, void *record, float max_rate) {
   if (x->ConversionRate > max_rate) return set_error(5, "INVALID CONVERSION RATE SPECIFIED");
   if (!divides(channel_count(x), x->NumConversions))
     return set_error(5, "CONVERSION RANGE MUST BE A DIVISOR OF NUM CONVERSIONS");
-  if (load_shared(board->ActiveInts) & (kDaType | kTimerType))
-    return set_error(6, "D/A OR USER INTERRUPT ALREADY IN PROGRESS");
+  const uint32_t running = load_shared(board->ActiveInts);
+  if (running & kNotAdTypes) return set_error(6, kDaOrUserBusy);
+  if (running & kAdType) return set_error(6, kAdBusy);
 
   // Counter 1's clock by the record's option byte: 0 100 kHz, 1 10 MHz, 2 the external
   // clock (also when the board does not pace it), else as it is.
@@ -252,7 +254,7 @@ BRDERROR da_transfer(BoardInfo *board, void *record, float max_rate) {
   if (BRDERROR error = IntStart(board, kDaType)) return error;
   if (BRDERROR error = counter_rate(board, x->ConversionRate, 1)) return error;
   if (x->ExternalControl2)
-    write_reg(board, kCounterCommand, static_cast<uint8_t>(kCounter1Select | kCounterGated));
+    write_reg(board, kCounterCommand, static_cast<uint8_t>(kCounter1Select | kCounterOption));
   x->ActualRate = board->PacerRate;
   return arm(board, kDaType);
 }

@@ -17,6 +17,14 @@ inline constexpr uint32_t kDaType = 2;       // D/A transfer, paced by counter 1
 inline constexpr uint32_t kExternalType = 4; // user interrupt from the external input
 inline constexpr uint32_t kTimerType = 16;   // user interrupt from counter 1
 
+// The board has no register that tells which source interrupted, so its service takes
+// the armed source as the cause: an operation of one source is refused while one of
+// another (or of the same) runs. The A/D FIFO is one source; counter 1 (types 2 and
+// 16) and the external input (4) are the others.
+inline constexpr uint32_t kNotAdTypes = kDaType | kExternalType | kTimerType;
+inline constexpr const char *kAdBusy = "A/D INTERRUPT ALREADY IN PROGRESS";
+inline constexpr const char *kDaOrUserBusy = "D/A OR USER INTERRUPT ALREADY IN PROGRESS";
+
 /// Arms the source of one interrupt type (1, 2 or 16, 4). Always 0.
 BRDERROR enable_hook(BoardInfo *board, uint32_t mask);
 /// Disarms it. Always 0.

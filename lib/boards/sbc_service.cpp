@@ -1,8 +1,10 @@
 // sbc_service.cpp - the interrupt service routine of the single-board computers
-// (family codes 19 and 35). The register set has no request register: each armed
-// source is taken as the interrupt's, as the board's interrupt and clock control
-// register arms them one per operation (the A/D FIFO threshold, counter 1, the external
-// input), and each is acknowledged by its strobe of offset 0.
+// (family codes 19 and 35). The register set has no request register (their operations
+// carry ServiceCode 0, where the FIFO family's name their status register): the armed
+// source is taken as the interrupt's. The board's interrupt and clock control register
+// arms them one per operation (the A/D FIFO threshold, counter 1, the external input),
+// and the set-ups run one source at a time (sbc_int.h), so the armed one is the cause.
+// Each is acknowledged by its strobe of offset 0.
 #include "sbc_service.h"
 
 #include "core/board_info.h"
@@ -30,35 +32,55 @@ constexpr uint32_t kTimerIndex = 4;    // mask 16: user interrupt from counter 1
 // reads of its status is written anyway rather than hold up the service.
 constexpr int kDaBusyPolls = 100;
 
+void discard_words(uint32_t port, uint32_t count) {
+  std::array<uint16_t, 512> discard;
+  for (uint32_t left = count; left > 0;) {
+    uint32_t run = std::min<uint32_t>(left, discard.size());
+    PortReadWords(port, discard.data(), static_cast<uint16_t>(run));
+    left -= run;
+  }
+}
+
 // The FIFO holds at least its threshold: one block of FifoDepth samples (one sample
-// without the FIFO, whose threshold is then 1). A block the library has no room for yet
-// is not read: the samples stay in the board's FIFO, its request stays, and the routine
-// is tried again when the interrupt is delivered again.
+// without the FIFO, whose threshold is then 1). VANTIS's extended mode requests at 512
+// samples whatever its depth (its set-up writes no threshold there), which is at least
+// the 48 to 512 of its block. A block the library has no room for yet is not read: the
+// samples stay in the board's FIFO, its request stays, and the routine is tried again
+// when the interrupt is delivered again.
+//
+// A buffer filled once is complete after NumConversions samples; blocks that come
+// before the library has stopped the operation are read and let go, so that nothing
+// beyond the buffer is counted or notified. TypeState::fed counts the samples handed
+// over.
 bool drain_ad(Service &service, uint8_t number, BoardState &board) {
   TypeState &t = board.types[kAdIndex];
   const uint32_t base = board.info.IoBase;
   uint32_t count = t.info.FifoEnable ? std::max<uint32_t>(t.info.FifoDepth, 1) : 1;
-  if (!service.event_room()) return false;
   if (t.info.TransferKind == kTransferCallback) { // no data queue: the callback only
-    std::array<uint16_t, 512> discard;
-    for (uint32_t left = count; left > 0;) {
-      uint32_t run = std::min<uint32_t>(left, discard.size());
-      PortReadWords(base + kAdData, discard.data(), static_cast<uint16_t>(run));
-      left -= run;
-    }
+    if (!service.event_room()) return false;
+    discard_words(base + kAdData, count);
     PortWrite8(base + kCommand, kAckAd);
     return service.post_event(number, kAdIndex, kEventData, 0);
   }
-  if (!t.queue) return false;
+  const uint32_t left =
+      t.info.Cycle ? count : t.info.NumConversions - std::min(t.fed, t.info.NumConversions);
+  if (left == 0) {
+    discard_words(base + kAdData, count);
+    PortWrite8(base + kCommand, kAckAd);
+    return true;
+  }
+  if (!service.event_room() || !t.queue) return false;
   uint8_t *chunk = producer_element(t.queue, chunk_bytes(t.queue));
   if (!chunk) return false;
-  count = std::min(count, t.queue->Capacity);
-  PortReadWords(base + kAdData, chunk_samples(chunk), static_cast<uint16_t>(count));
+  const uint32_t kept = std::min({count, t.queue->Capacity, left});
+  PortReadWords(base + kAdData, chunk_samples(chunk), static_cast<uint16_t>(kept));
+  if (kept < count && kept == left) discard_words(base + kAdData, count - kept);
   // Acknowledged once the block is out: a request that stands after it is a new block.
   PortWrite8(base + kCommand, kAckAd);
-  set_chunk_count(chunk, count);
+  set_chunk_count(chunk, kept);
   producer_publish(t.queue);
-  return service.post_event(number, kAdIndex, kEventData, count);
+  t.fed += kept;
+  return service.post_event(number, kAdIndex, kEventData, kept);
 }
 
 void wait_da_idle(uint32_t base) {

@@ -15,15 +15,16 @@
 namespace brd {
 using namespace user_int;
 
-constexpr UserIntFamily kSbcUserInt{
-    .checks = {rate_above(100000, kHertz), running(kDaOrUserTypes, kDaOrUser)},
-    .by_source = {{{0, 16}}},
-    .other_sources = 4,
-    .service_code = 0,
-    .set = &kCommonSetFunction,
-    .steps = kSbcSteps,
-    .program_source = sbc::user_int_source,
-    .program_counter = sbc::user_int_counter};
+constexpr UserIntFamily kSbcUserInt{.checks = {rate_above(100000, kHertz),
+                                               running(sbc::kNotAdTypes, kDaOrUser),
+                                               running(sbc::kAdType, sbc::kAdBusy)},
+                                    .by_source = {{{0, 16}}},
+                                    .other_sources = 4,
+                                    .service_code = 0,
+                                    .set = &kCommonSetFunction,
+                                    .steps = kSbcSteps,
+                                    .program_source = sbc::user_int_source,
+                                    .program_counter = sbc::user_int_counter};
 
 constexpr UserIntFamily kFifoUserInt{
     .checks = {rate_above(10000000, kHertz, When::Source0ClockNotExternal),

@@ -156,6 +156,10 @@ void EventHandler(void *event_queue) {
       call_unlocked(lock, callback, event, number);
     return;
   }
+  // Events the service queued before an operation was complete, cancelled or stopped
+  // add nothing: no copy into a buffer the caller may have taken back, no count past
+  // NumConversions, no notification after the last.
+  if (load_shared(op.Finished) || !(load_shared(board->ActiveInts) & mask)) return;
   move_data(op, mask, event.Kind, count);
   bool complete = false;
   if (!count_samples(op, count, &complete)) return;

@@ -33,13 +33,15 @@ std::optional<SbcMember> sbc_member_by_name(std::string_view name) {
 
 const SbcBoard::Traits &SbcBoard::traits_of(SbcMember member) {
   // The small FIFO of MIRADA and ZELD takes thresholds up to 48 with room for the
-  // samples that arrive while the interrupt is served; VANTIS takes up to 512.
+  // samples that arrive while the interrupt is served; VANTIS takes up to 512, and its
+  // extended mode (from 48 on) requests at 512, with no threshold written.
+  using enum Extended;
   static constexpr Traits kTraits[] = {
-      {true, false, 64, false, false},   // MIRADA
-      {true, true, 2048, true, false},   // MIRADAII
-      {false, true, 2048, false, false}, // MIRADAIII: its own unipolar spans
-      {true, false, 64, false, true},    // ZELD
-      {true, true, 1024, false, false},  // VANTIS
+      {true, None, 64, false, false},       // MIRADA
+      {true, Eights, 2048, true, false},    // MIRADAII
+      {false, Eights, 2048, false, false},  // MIRADAIII: its own unipolar spans
+      {true, None, 64, false, true},        // ZELD
+      {true, HalfFull, 1024, false, false}, // VANTIS
   };
   return kTraits[static_cast<int>(member)];
 }
@@ -179,8 +181,9 @@ uint32_t SbcBoard::read_locked(uint32_t offset, Width width, Fault &fault) {
   case kStrobe: // 16 bits only
     fault = Fault::Width;
     return 0;
-  case kOption:
-    return pending_requests();
+  case kOption: // no register to read: the requests cannot be told apart on the bus
+    fault = Fault::WriteOnly;
+    return 0;
   case kRange:
     return range_;
   case kControl:

@@ -57,7 +57,7 @@ public:
 
   // Registers (offset from the base); 12-15 are paged by offset 3 bits 6-4.
   static constexpr uint32_t kStrobe = 0;     // W strobes (below); R16 next FIFO word
-  static constexpr uint32_t kOption = 1;     // W enhanced features (MIRADAII); R requests
+  static constexpr uint32_t kOption = 1;     // W enhanced features (MIRADAII); write-only
   static constexpr uint32_t kRange = 2;      // R/W high channel x 16 + low channel
   static constexpr uint32_t kControl = 3;    // W gain, scan, page; R status
   static constexpr uint32_t kClock = 4;      // R/W interrupt and clock control
@@ -88,8 +88,8 @@ public:
   static constexpr uint8_t kCounter0Slow = 0x20;     // counter 0 at 1 MHz, else 10 MHz
   static constexpr uint8_t kCounter1Slow = 0x40;     // counter 1 at 100 kHz, else 10 MHz
   static constexpr uint8_t kCounter1External = 0x80; // counter 1 counts its external pin
-  // Offset 1, read: the requests that drive the line (bits as offset 4 bits 2-0), the
-  // model's answer to which source interrupted; offset 1 is otherwise written only.
+  // The three requests (bits as offset 4 bits 2-0) drive the line together; the board
+  // has no register that tells them apart (requests() shows them to a test).
 
   // Page 0.
   static constexpr uint32_t kCounterData = 12;    // 12-14: counter data bytes 0-2
@@ -204,6 +204,8 @@ public:
   size_t fifo_capacity() const;
   /// FIFO samples at which the A/D interrupt is requested.
   size_t threshold_samples() const;
+  /// The sources requesting the interrupt now, as offset 4 bits 2-0.
+  uint8_t requests();
   bool extended_fifo() const;
   bool overflowed() const;
   bool irq_asserted() const;
@@ -231,9 +233,14 @@ public:
 
 private:
   // How the members differ.
+  enum class Extended : uint8_t {
+    None,     // no extended mode: offset 5 counts samples
+    Eights,   // offset 5 counts eights
+    HalfFull, // offset 5 is not used: the request comes at half the FIFO (VANTIS)
+  };
   struct Traits {
     bool shifted_unipolar; // unipolar gain code g spans 0 to 10/2^(g-1) V, not 0 to 10/2^g V
-    bool extended;         // page 2 offset 12 bit 0 counts the threshold in eights
+    Extended extended;     // what page 2 offset 12 bit 0 does to the threshold
     size_t fifo;           // samples the FIFO holds
     bool enhanced_gate;    // pages 1 and 2 answer only with the enhanced features on
     bool zeld_watchdog;    // index and data watchdog at 0x218

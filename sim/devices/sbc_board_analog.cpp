@@ -102,9 +102,13 @@ size_t SbcBoard::fifo_capacity() const {
 }
 
 // Extended mode counts the threshold register in eights (0 standing for 256 eights, so
-// 2048 fits its 8 bits); otherwise in samples, 0 asking at the first as 1 does.
+// 2048 fits its 8 bits), or on VANTIS leaves it aside for half the FIFO; otherwise the
+// register counts samples, 0 asking at the first as 1 does.
 size_t SbcBoard::threshold_of() const {
-  if (traits().extended && (extended_ & 1)) return threshold_ ? threshold_ * 8u : 2048u;
+  if (extended_ & 1) {
+    if (traits().extended == Extended::Eights) return threshold_ ? threshold_ * 8u : 2048u;
+    if (traits().extended == Extended::HalfFull) return fifo_capacity() / 2;
+  }
   return threshold_ ? threshold_ : 1u;
 }
 

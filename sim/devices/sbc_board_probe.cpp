@@ -131,7 +131,14 @@ size_t SbcBoard::threshold_samples() const {
 
 bool SbcBoard::extended_fifo() const {
   std::lock_guard lock(mutex_);
-  return traits().extended && (extended_ & 1);
+  return traits().extended != Extended::None && (extended_ & 1);
+}
+
+uint8_t SbcBoard::requests() {
+  std::lock_guard lock(mutex_);
+  advance_to(clock_.now_ns());
+  update_irq();
+  return pending_requests();
 }
 
 bool SbcBoard::overflowed() const {

@@ -52,7 +52,7 @@ void TwoTimerWatchdog::write_reg(uint32_t offset, uint8_t value, uint64_t now, F
     index_ = value;
     return;
   case kData:
-    write_first(index_, value, now, fault);
+    write_first(index_, value, now);
     return;
   case kTrigger2:
     if (value == kTrigger2Value) timer(1).trigger(now, period_ns(1));
@@ -73,12 +73,7 @@ void TwoTimerWatchdog::write_reg(uint32_t offset, uint8_t value, uint64_t now, F
   }
 }
 
-// Everything but the lock register needs the unlock value in it first.
-void TwoTimerWatchdog::write_first(uint8_t reg, uint8_t value, uint64_t now, Fault &fault) {
-  if (reg != kLock && !unlocked()) {
-    fault = Fault::Locked;
-    return;
-  }
+void TwoTimerWatchdog::write_first(uint8_t reg, uint8_t value, uint64_t now) {
   if (reg == kTrigger1) {
     if (value & kRun) timer(0).trigger(now, period_ns(0));
     regs_[reg] = value & ~kRun; // the restart bit clears itself

@@ -18,7 +18,10 @@ class TwoTimerWatchdog : public WatchdogDevice {
 public:
   // First timer: register r is reached by writing r to kIndex, then reading or writing kData.
   static constexpr uint32_t kIndex = 0x22, kData = 0x23;
-  static constexpr uint8_t kLock = 0x13;     // kUnlockValue opens registers 0x37-0x3C
+  // The library writes kUnlockValue to 0x13 before most of its writes and 0 after,
+  // but also stops the timer through 0x37 without it: the register is kept and gates
+  // nothing, so that every write the operations make does what it says.
+  static constexpr uint8_t kLock = 0x13;
   static constexpr uint8_t kControl1 = 0x37; // bit 6 = running (a write with it restarts)
   static constexpr uint8_t kOptions1 = 0x38; // options, kept
   static constexpr uint8_t kCount1 = 0x39;   // 0x39-0x3B: count bits 0-7, 8-15, 16-23
@@ -44,7 +47,6 @@ public:
 
   /// First-timer register `index` as stored.
   uint8_t reg(uint8_t index) const;
-  bool unlocked() const { return reg(kLock) == kUnlockValue; }
   /// Second-timer port 0x68-0x6C as stored.
   uint8_t port(uint32_t port) const;
   /// The period of timer `n` (0 or 1) that its count registers give now.
@@ -56,7 +58,7 @@ protected:
   void power_on() override;
 
 private:
-  void write_first(uint8_t reg, uint8_t value, uint64_t now, Fault &fault);
+  void write_first(uint8_t reg, uint8_t value, uint64_t now);
 
   uint8_t index_ = 0;
   std::array<uint8_t, 256> regs_{}; // first timer

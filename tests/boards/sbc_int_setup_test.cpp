@@ -119,8 +119,8 @@ TEST_F(SbcIntSetup, FifoThresholdAndExtendedModeOfEachMember) {
 }
 
 // Not paced: offset 4 bit 4 set; the option byte picks 10 MHz (bit 5 clear); the second
-// external-control option gates counter 0.
-TEST_F(SbcIntSetup, ClockBitsAndTheGatedPacer) {
+// external-control option writes 0x10 to counter 0's command register.
+TEST_F(SbcIntSetup, ClockBitsAndTheCounterOption) {
   init(BRD_MIRADAIII);
   BRDINTXFER x = ad();
   x.InternalClock = 0;
@@ -267,7 +267,7 @@ TEST_F(SbcIntSetup, DaClockChoiceByTheOptionByte) {
     ASSERT_EQ(command(BRDCMD_DACONVERTSCANINT, &x), 0) << brd::last_error_text();
     EXPECT_EQ(writes_to(4), c.offset4);
     EXPECT_EQ(writes_to(11), c.offset11);
-    EXPECT_EQ(writes_to(15).back(), c.internal ? 0x84u : 0x90u); // gated, then paced
+    EXPECT_EQ(writes_to(15).back(), c.internal ? 0x84u : 0x90u); // the option, then paced
     ASSERT_EQ(command(BRDCMD_FREEBOARD), 0);
   }
 }
@@ -310,6 +310,43 @@ TEST_F(SbcIntSetup, DaRefusalsWriteNothing) {
   expect_error(brdUserInt(handle_, &user, no_op), 6, "D/A OR USER INTERRUPT ALREADY IN PROGRESS");
   expect_error(command(BRDCMD_DACONVERTSCANINT, &x), 6,
                "D/A OR USER INTERRUPT ALREADY IN PROGRESS");
+}
+
+// The board cannot tell which source interrupted: while an operation of one source runs
+// (the A/D FIFO; counter 1; the external input), no other is started, and nothing is
+// written for it.
+TEST_F(SbcIntSetup, OneInterruptSourceAtATime) {
+  enum Op { Ad, Da, Timer, External };
+  constexpr const char *kAdBusy = "A/D INTERRUPT ALREADY IN PROGRESS";
+  constexpr const char *kOther = "D/A OR USER INTERRUPT ALREADY IN PROGRESS";
+  const uint32_t masks[] = {1, 2, 16, 4};
+  auto start = [this](Op op) {
+    BRDINTXFER x = op == Ad ? ad() : da();
+    BRDUSERINT user{};
+    user.IntSource = op == External ? 1 : 0;
+    user.Rate = 1000.0f;
+    switch (op) {
+    case Ad:
+      return command(BRDCMD_ADSCANINT, &x);
+    case Da:
+      return command(BRDCMD_DACONVERTSCANINT, &x);
+    default:
+      return brdUserInt(handle_, &user, no_op);
+    }
+  };
+  for (Op first : {Ad, Da, Timer, External}) {
+    for (Op second : {Ad, Da, Timer, External}) {
+      SCOPED_TRACE(std::to_string(first) + " then " + std::to_string(second));
+      init(BRD_MIRADAIII);
+      ASSERT_EQ(start(first), 0) << brd::last_error_text();
+      io().clear_log();
+      expect_error(start(second), 6, first == Ad ? kAdBusy : kOther);
+      EXPECT_TRUE(reg_writes().empty());
+      EXPECT_EQ(board_->ActiveInts, masks[first]);
+      ASSERT_EQ(brdCancelOp(handle_), 0);
+      ASSERT_EQ(command(BRDCMD_FREEBOARD), 0);
+    }
+  }
 }
 
 } // namespace

@@ -194,6 +194,37 @@ TEST_F(SbcService, AdFifoBlocksFillTheBufferInOrder) {
   EXPECT_EQ(status().OpTypes, 0u);
 }
 
+// A buffer filled once takes NumConversions samples: a block that comes before the
+// library has disarmed the board is read (the FIFO's request goes) and let go.
+TEST_F(SbcService, BlocksAfterTheBufferIsFullAreReadAndLetGo) {
+  std::vector<uint16_t> buffer(32 + 8, 0xDEAD);
+  callback_after_notifications(1);
+  BRDINTXFER x{};
+  x.NumConversions = 32;
+  x.ConversionRate = 1000;
+  x.HighChannel = 7;
+  x.FifoEnable = 1;
+  x.FifoDepth = 16;
+  x.SampleBuffer = buffer.data();
+  ASSERT_EQ(command(BRDCMD_ADSCANINT, &x), 0) << brd::last_error_text();
+  device_->set_threshold(16);
+  device_->strobes();
+  device_->convert(0, 48); // three blocks before the event thread runs
+  settle();
+  std::vector<uint32_t> acknowledges = device_->strobes();
+  std::erase(acknowledges, 0x10u); // the disable hook's FIFO reset at the end
+  EXPECT_EQ(acknowledges, (std::vector<uint32_t>(3, 0x01)));
+  EXPECT_EQ(device_->underruns(), 0u);
+  EXPECT_EQ(service().snapshot(static_cast<uint8_t>(handle_)).types[0].fed, 32u);
+  for (uint16_t i = 0; i < 32; ++i)
+    ASSERT_EQ(buffer[i], i);
+  EXPECT_EQ(buffer[32], 0xDEAD);
+  EXPECT_EQ(calls(), 1);
+  BRDOPSTATUS s = status();
+  EXPECT_EQ(s.TotalTransfers, 32u);
+  EXPECT_EQ(s.OpTypes, 0u);
+}
+
 // Without the FIFO each conversion interrupts and is one sample.
 TEST_F(SbcService, SingleConversionsWithoutTheFifo) {
   std::vector<uint16_t> buffer(4);

@@ -80,6 +80,30 @@ TEST_F(EventHandling, NoSampleIsWrittenPastTheEndOfANonContinuousBuffer) {
   EXPECT_EQ(board_->IntOperation[0].WritePos, board_->IntOperation[0].SampleBuffer + 1500);
 }
 
+// Blocks the board sends after the buffer is complete (the source is not disarmed in
+// time), or after the operation was stopped, are neither counted nor notified.
+TEST_F(EventHandling, BlocksAfterTheEndAddNothing) {
+  input(4096, 1024, 1024, false, 1);
+  start_input();
+  convert(4096);
+  const brd::IntOperation &op = board_->IntOperation[0];
+  ASSERT_EQ(op.Finished, 1);
+  arm(board_, 1);
+  convert(2048);
+  EXPECT_EQ(callbacks(), 4);
+  EXPECT_EQ(op.TotalTransfers, 4096u);
+  EXPECT_EQ(op.Transfers, 4096u);
+  EXPECT_EQ(op.PendingSamples, 0u);
+  BRDOPSTATUS status{};
+  ASSERT_EQ(brd::IntGetStatus(board_, &status), 0);
+  EXPECT_EQ(status.TotalTransfers, 4096u);
+  ASSERT_TRUE(service().inject_event(0, 0, 2, 512)); // stopped: not even counted
+  settle();
+  EXPECT_EQ(op.WritePos, op.SampleBuffer + 4096);
+  EXPECT_EQ(callbacks(), 4);
+  EXPECT_TRUE(guard_intact());
+}
+
 TEST_F(EventHandling, InCycleModeABlockLargerThanWhatIsLeftWrapsToTheStart) {
   input(1500, 1024, 0, true, 1);
   start_input();

@@ -115,10 +115,10 @@ TEST_F(SbcTest, FifoThresholdRaisesTheLineAndReadingBelowLowersIt) {
     m.sync();
   }
   EXPECT_TRUE(line().asserted());
-  EXPECT_EQ(r(1), 0x01); // the A/D request
+  EXPECT_EQ(board->requests(), 0x01); // the A/D request
   r16();
   EXPECT_FALSE(line().asserted());
-  EXPECT_EQ(r(1), 0);
+  EXPECT_EQ(board->requests(), 0);
   w(4, 0x10); // masked: the FIFO may reach its threshold without a request
   w(0, 0x80);
   later(4 * SbcBoard::kConversionNs);
@@ -134,11 +134,14 @@ struct ThresholdCase {
   size_t samples;
 };
 
-// Extended mode counts offset 5 in eights (0 = 256 eights); MIRADA and ZELD have none.
+// Extended mode counts offset 5 in eights (0 = 256 eights); VANTIS's requests at half
+// its 1024 samples whatever offset 5 holds (its set-up writes none there); MIRADA and
+// ZELD have none.
 const ThresholdCase kThresholds[] = {
     {SbcMember::MiradaIII, 1, 7, 56},   {SbcMember::MiradaIII, 1, 128, 1024},
     {SbcMember::MiradaIII, 1, 0, 2048}, {SbcMember::MiradaIII, 0, 40, 40},
-    {SbcMember::MiradaII, 1, 64, 512},  {SbcMember::Vantis, 1, 64, 512},
+    {SbcMember::MiradaII, 1, 64, 512},  {SbcMember::Vantis, 1, 7, 512},
+    {SbcMember::Vantis, 1, 0, 512},     {SbcMember::Vantis, 0, 40, 40},
     {SbcMember::Mirada, 1, 40, 40},     {SbcMember::Zeld, 1, 48, 48},
     {SbcMember::MiradaIII, 0, 0, 1},
 };
@@ -167,12 +170,12 @@ TEST_F(SbcTest, ExtendedFifoRequestsAtItsThresholdOf1024) {
   w(3, 0x04);
   later(SbcBoard::kSettleNs);
   for (int scan = 0; scan < 128; ++scan) {
-    EXPECT_EQ(r(1), 0) << scan;
+    EXPECT_EQ(board->requests(), 0) << scan;
     w(0, 0x80);
     later(8 * SbcBoard::kConversionNs);
   }
   EXPECT_EQ(board->fifo_level(), 1024u);
-  EXPECT_EQ(r(1), 0x01);
+  EXPECT_EQ(board->requests(), 0x01);
   EXPECT_TRUE(line().asserted());
 }
 
@@ -253,12 +256,17 @@ TEST_F(SbcTest, AccessesOfAWidthARegisterDoesNotTakeAreFaults) {
   EXPECT_EQ(board->read(0, Width::W8), 0xFFu);
   EXPECT_EQ(board->read(3, Width::W16), 0xFFFFu);
   EXPECT_EQ(board->read(7, Width::W8), 0xFFu); // the D/A bytes are written only
+  // Offset 1 is written only too: no register tells the interrupt's sources apart.
+  w(4, 0x12);
+  board->external_interrupt();
+  ASSERT_EQ(board->requests(), 0x02);
+  EXPECT_EQ(board->read(1, Width::W8), 0xFFu);
   std::vector<SbcBoard::Fault> kinds;
   for (const auto &a : board->faults())
     kinds.push_back(a.fault);
-  EXPECT_EQ(kinds,
-            (std::vector<SbcBoard::Fault>{SbcBoard::Fault::Width, SbcBoard::Fault::Width,
-                                          SbcBoard::Fault::Width, SbcBoard::Fault::WriteOnly}));
+  EXPECT_EQ(kinds, (std::vector<SbcBoard::Fault>{SbcBoard::Fault::Width, SbcBoard::Fault::Width,
+                                                 SbcBoard::Fault::Width, SbcBoard::Fault::WriteOnly,
+                                                 SbcBoard::Fault::WriteOnly}));
 }
 
 TEST_F(SbcTest, BoardAnswersAtItsBaseOnTheBusAndTheScratchReadsBack) {

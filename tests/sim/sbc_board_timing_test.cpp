@@ -86,7 +86,7 @@ TEST_F(SbcTest, Counter1RequestsEachTerminalCountAndPacesTheDaOutput) {
   for (int k = 1; k <= 5; ++k) {
     m.sync();
     ASSERT_TRUE(line().asserted()) << k;
-    EXPECT_EQ(r(1), 0x04);
+    EXPECT_EQ(board->requests(), 0x04);
     w(6, static_cast<uint8_t>(k)); // the next code, as a service routine would
     w(7, 0x00);
     w(0, 0x04); // acknowledge
@@ -147,7 +147,7 @@ TEST_F(SbcTest, ExternalInputRequestsUntilAcknowledged) {
   EXPECT_FALSE(line().asserted());
   board->external_interrupt();
   EXPECT_TRUE(line().asserted());
-  EXPECT_EQ(r(1), 0x02);
+  EXPECT_EQ(board->requests(), 0x02);
   w(0, 0x02);
   EXPECT_FALSE(line().asserted());
 }

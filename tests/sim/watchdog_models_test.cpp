@@ -185,17 +185,13 @@ TEST_P(WatchdogModels, DisabledItNeverExpires) {
 INSTANTIATE_TEST_SUITE_P(Boards, WatchdogModels, testing::ValuesIn(cases()),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// The first timer's registers take writes only between the unlock and the lock.
-TEST(TwoTimerWatchdog, FirstTimerRegistersWantTheUnlockFirst) {
+// An enable with Timer16 0 stops the first timer through 0x37 without writing 0xC5 to
+// 0x13 first, as the other sequences do: the first timer's registers take writes
+// either way, and 0x13 keeps what is written to it.
+TEST(TwoTimerWatchdog, FirstTimerRegistersTakeWritesWithOrWithoutTheUnlock) {
   sim::Machine m;
   sim::TwoTimerWatchdog dog(m.clock(), "QUILLAZ");
   dog.attach(m.io());
-  m.io().out8(0x22, 0x37);
-  m.io().out8(0x23, 0x40);
-  EXPECT_FALSE(dog.state(0).running);
-  EXPECT_EQ(dog.reg(0x37), 0);
-  ASSERT_EQ(dog.faults().size(), 1u);
-  EXPECT_EQ(dog.faults()[0].fault, sim::AccessFault::Locked);
   m.io().out8(0x22, 0x13);
   m.io().out8(0x23, 0xC5);
   m.io().out8(0x22, 0x3A);
@@ -206,6 +202,14 @@ TEST(TwoTimerWatchdog, FirstTimerRegistersWantTheUnlockFirst) {
   EXPECT_EQ(dog.state(0).period_ns, 100 * kMs); // 32000 counts
   EXPECT_EQ(m.io().in8(0x23), 0x40);
   EXPECT_FALSE(dog.state(1).running);
+  m.io().out8(0x22, 0x13);
+  m.io().out8(0x23, 0);
+  EXPECT_EQ(m.io().in8(0x23), 0);
+  m.io().out8(0x22, 0x37); // Timer16 0
+  m.io().out8(0x23, 0xBF);
+  EXPECT_FALSE(dog.state(0).running);
+  EXPECT_EQ(dog.reg(0x37), 0xBF);
+  EXPECT_TRUE(dog.faults().empty());
 }
 
 } // namespace

@@ -14,8 +14,10 @@ namespace brdtest {
 /// Writes `text` to a machine file named after `stem` and the running test, points
 /// BRDLIB_PLATFORM=sim and BRDLIB_SIM_MACHINE at it, and returns its path.
 inline std::string use_machine_file(const std::string &stem, const char *text) {
-  std::string path = ::testing::TempDir() + stem + "_" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".machine";
+  std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  for (char &c : name) // a parameterised test's name holds a '/'
+    if (c == '/') c = '_';
+  std::string path = ::testing::TempDir() + stem + "_" + name + ".machine";
   if (std::FILE *file = std::fopen(path.c_str(), "w")) {
     std::fputs(text, file);
     std::fclose(file);
