@@ -50,6 +50,9 @@ constexpr uint32_t kMaxPortWords = 1024;
 constexpr size_t kMaxSampleBuffers = 32;
 constexpr int kMaxSteps = 64;
 constexpr size_t kCallerRecord = 64; // board-specific records: more than any board reads
+// Simulated time a program may use: about one 3000 ms time-out of a busy bit that stays
+// set. A second of it with a pacer running costs about a second of simulation.
+constexpr uint64_t kVirtualBudgetNs = 4000000000u;
 
 struct Machine {
   brd::SimPlatform *platform = nullptr;
@@ -75,15 +78,20 @@ void callback(void *) {
   if (c.callback_depth > 0) return;
   ++c.callback_depth;
   BRDOPSTATUS status;
-  switch (c.callback_action % 4) {
+  // Any export may be called here but brdFree, which cannot stop the event thread from
+  // the event thread itself.
+  switch (c.callback_action % 5) {
   case 1:
     brdGetStatus(c.callback_handle, &status);
     break;
   case 2:
-    brdCancelOpType(c.callback_handle, 1u << (c.callback_action / 4 % 12));
+    brdCancelOpType(c.callback_handle, 1u << (c.callback_action / 5 % 12));
     break;
   case 3:
     brdCancelOp(c.callback_handle);
+    break;
+  case 4:
+    brdFreeBoard(c.callback_handle);
     break;
   default:
     break;
@@ -94,12 +102,14 @@ void callback(void *) {
 uint32_t handle(Context &c, Reader &in) {
   uint8_t sel = in.u8();
   if (sel < 0xC0) return c.handles[sel % c.handles.size()];
-  if (sel < 0xE0) return sel & 0x1F;                  // free slots and slots above 15
-  return 0xFFFF0000u | c.handles[sel % c.handles.size()]; // high bits are not the slot's
+  if (sel < 0xE0) return sel & 0x1F; // free slots and slots above 15
+  return 0xFFFF0000u | c.handles[sel % c.handles.size()]; // high bits name no slot
 }
 
+// A buffer an operation may still be filling is never freed before the library closes;
+// past the limit the call gets none.
 uint16_t *sample_buffer(Context &c, uint32_t samples) {
-  if (c.sample_buffers.size() == kMaxSampleBuffers) c.sample_buffers.erase(c.sample_buffers.begin());
+  if (c.sample_buffers.size() == kMaxSampleBuffers) return nullptr;
   c.sample_buffers.push_back(std::make_unique<Guarded>(samples * sizeof(uint16_t)));
   return c.sample_buffers.back()->as<uint16_t>();
 }
@@ -644,6 +654,10 @@ void open(Context &c) {
 }
 
 void close(Context &c) {
+  // The boards answer again, so that closing costs no time-outs of its own.
+  for (sim::FifoBoard *board : {c.machine.korman, c.machine.kormani})
+    for (sim::FifoBoard::Busy bit : kBusy)
+      board->stick(bit, false);
   brdFree();
   brd::install_platform(nullptr);
   c.sample_buffers.clear(); // checks their guards; the library no longer holds them
@@ -662,7 +676,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   g_context = &context;
   open(context);
   Reader in(data, size);
-  for (int step = 0; step < kMaxSteps && !in.done() && !storm_armed(context); ++step) {
+  sim::Clock &clock = context.machine.platform->machine().clock();
+  for (int step = 0; step < kMaxSteps && !in.done() && !storm_armed(context) &&
+                     clock.now_ns() < kVirtualBudgetNs;
+       ++step) {
     uint8_t op = in.u8();
     kSteps[op % kStepCount](context, in);
     if (g_trace)
