@@ -112,9 +112,10 @@ BRDERROR brdDAConvert(uint32_t handle, uint8_t channel, uint32_t code) {
   return send<BRDCMD_DACONVERT>(handle, &record);
 }
 
-// The D/A record exports pass the caller's record on unchecked; the boards check it.
+// The boards check the fields of the D/A records; brdDAConvertScanInt passes even a
+// null record on for the board to refuse.
 BRDERROR brdDAConvertScan(uint32_t handle, BRDDASCAN *scan) {
-  return send<BRDCMD_DACONVERTSCAN>(handle, scan);
+  return send_record<BRDCMD_DACONVERTSCAN>(handle, scan);
 }
 
 // Refused here as the A/D interrupt set-ups are: every board's D/A set-up reads the
@@ -125,7 +126,7 @@ BRDERROR brdDAConvertScanInt(uint32_t handle, BRDINTXFER *transfer) {
 }
 
 BRDERROR brdDASetSettings(uint32_t handle, BRDDASETTINGS *settings) {
-  return send<BRDCMD_DASETSETTINGS>(handle, settings);
+  return send_record<BRDCMD_DASETSETTINGS>(handle, settings);
 }
 
 BRDERROR brdDASetPolarity(uint32_t handle, uint8_t polarity) {
@@ -149,11 +150,11 @@ BRDERROR brdWGCommand(uint32_t handle, uint32_t value) {
 }
 
 BRDERROR brdWGConfigSet(uint32_t handle, BRDWGCONFIG *config) {
-  return send<BRDCMD_WGCONFIGSET>(handle, config);
+  return send_record<BRDCMD_WGCONFIGSET>(handle, config);
 }
 
 BRDERROR brdWGConfigGet(uint32_t handle, BRDWGCONFIG *config) {
-  return send<BRDCMD_WGCONFIGGET>(handle, config);
+  return send_record<BRDCMD_WGCONFIGGET>(handle, config);
 }
 
 BRDERROR brdWGBufferSet(uint32_t handle, uint32_t address, uint32_t code, uint32_t channel,

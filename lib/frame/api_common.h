@@ -48,6 +48,15 @@ inline BRDERROR null_argument() {
   return set_error(5, kNullArgument);
 }
 
+/// Sends command `Code` with the caller's record; a null one is refused first, so that
+/// no board has to be ready for it.
+template <uint16_t Code, typename T>
+  requires carries_pointer_to<Code, T>
+BRDERROR send_record(uint32_t handle, T *record) {
+  if (!record) return null_argument();
+  return send<Code>(handle, record);
+}
+
 /// The board's record for an export that chooses by board type itself; null above
 /// 15 (the slot is taken whether or not a board is in it).
 inline BoardInfo *board_of(uint32_t handle) {

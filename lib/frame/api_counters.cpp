@@ -38,11 +38,11 @@ BRDERROR brdCounterDirectSet(uint32_t handle, uint8_t control, uint32_t data, ui
 }
 
 BRDERROR brdCounterRead(uint32_t handle, BRDCR *counter) {
-  return send<BRDCMD_COUNTERREAD>(handle, counter);
+  return send_record<BRDCMD_COUNTERREAD>(handle, counter);
 }
 
 BRDERROR brdCounterFunction(uint32_t handle, BRDCR *counter) {
-  return send<BRDCMD_COUNTERFUNCTION>(handle, counter);
+  return send_record<BRDCMD_COUNTERFUNCTION>(handle, counter);
 }
 
 BRDERROR brdMERLOReset(uint32_t handle) {
@@ -50,14 +50,16 @@ BRDERROR brdMERLOReset(uint32_t handle) {
 }
 
 BRDERROR brdMERLOSetMMR(uint32_t handle, void *record) {
-  return send<BRDCMD_MERLOSETMMR>(handle, record);
+  return send_record<BRDCMD_MERLOSETMMR>(handle, record);
 }
 
 BRDERROR brdMERLOSetCMR(uint32_t handle, void *record) {
-  return send<BRDCMD_MERLOSETCMR>(handle, record);
+  return send_record<BRDCMD_MERLOSETCMR>(handle, record);
 }
 
+// The status bytes are optional; the control record is not.
 BRDERROR brdMERLOCounterControl(uint32_t handle, BRDMERLOMULTICTRL *control, uint8_t *status) {
+  if (!control) return null_argument();
   Am9513ControlRecord record{control, status};
   return send<BRDCMD_MERLOCOUNTERCONTROL>(handle, &record);
 }
@@ -93,7 +95,7 @@ BRDERROR brdMERLOReadHoldRegister(uint32_t handle, uint8_t counter, uint16_t *va
 }
 
 BRDERROR brdMERLOSpecialCounterFunction(uint32_t handle, void *record) {
-  return send<BRDCMD_MERLOSPECIALCOUNTERFUNCTION>(handle, record);
+  return send_record<BRDCMD_MERLOSPECIALCOUNTERFUNCTION>(handle, record);
 }
 
 BRDERROR brdMERLOMeasureFrequency(uint32_t handle, uint8_t gate_interval, uint8_t input_source,
@@ -114,7 +116,7 @@ BRDERROR brdMERLOMeasurePeriod(uint32_t handle, uint8_t time_base, float *period
 }
 
 BRDERROR brdMERLOPulseWidthModulation(uint32_t handle, BRDMERLOPWM *pwm) {
-  return send<BRDCMD_MERLOPULSEWIDTHMODULATION>(handle, pwm);
+  return send_record<BRDCMD_MERLOPULSEWIDTHMODULATION>(handle, pwm);
 }
 
 BRDERROR brdWatchdogEnable(uint32_t handle, uint16_t timer1, uint8_t timer2, int32_t options) {

@@ -151,11 +151,11 @@ BRDERROR brdKORMANDIOOutputByte(uint32_t handle, uint8_t port, uint8_t value) {
 }
 
 BRDERROR brdDIOInputInt(uint32_t handle, void *record) {
-  return send<BRDCMD_DIOINPUTINT>(handle, record);
+  return send_record<BRDCMD_DIOINPUTINT>(handle, record);
 }
 
 BRDERROR brdDIOOutputInt(uint32_t handle, void *record) {
-  return send<BRDCMD_DIOOUTPUTINT>(handle, record);
+  return send_record<BRDCMD_DIOOUTPUTINT>(handle, record);
 }
 
 BRDERROR brdDIOCtrMode(uint32_t handle, uint32_t value) {
@@ -235,15 +235,15 @@ BRDERROR brdOptoInputBit(uint32_t handle, uint8_t port, uint8_t bit, uint8_t *va
 }
 
 BRDERROR brdOptoGetPolarity(uint32_t handle, void *record) {
-  return send<BRDCMD_OPTOGETPOLARITY>(handle, record);
+  return send_record<BRDCMD_OPTOGETPOLARITY>(handle, record);
 }
 
 BRDERROR brdOptoGetState(uint32_t handle, void *record) {
-  return send<BRDCMD_OPTOGETSTATE>(handle, record);
+  return send_record<BRDCMD_OPTOGETSTATE>(handle, record);
 }
 
 BRDERROR brdOptoSetState(uint32_t handle, void *record) {
-  return send<BRDCMD_OPTOSETSTATE>(handle, record);
+  return send_record<BRDCMD_OPTOSETSTATE>(handle, record);
 }
 
 } // extern "C"

@@ -3,12 +3,27 @@
 #include "api_common.h"
 #include "core/board_info.h"
 
+#include <cstring>
+
 using namespace brd;
 using brd::api::null_argument;
 using brd::api::send;
 using brd::api::send_value;
 
 namespace {
+
+// The last-error record as it stood, to be put back.
+class LastError {
+public:
+  LastError() : code_(last_error_code()) {
+    std::strncpy(text_, last_error_text(), sizeof text_ - 1);
+  }
+  void restore() const { set_error(code_, text_); }
+
+private:
+  BRDERROR code_;
+  char text_[kErrorTextSize] = {};
+};
 
 BRDERROR set_function(uint32_t handle, BRDUSERINTFUNC *f) {
   return send<BRDCMD_SETUSERINTERRUPTFUNCTION>(handle, f);
@@ -28,11 +43,15 @@ BRDERROR brdCancelOpType(uint32_t handle, uint32_t int_type) {
 }
 
 BRDERROR brdCancelOp(uint32_t handle) {
-  // Types that are not running answer 7; only other failures are passed on.
+  // Types that are not running answer 7; only other failures are passed on. An answer
+  // that is not passed on leaves no trace, so that the last error tells of the failure
+  // returned (and a success leaves the record as it was).
   BRDERROR remembered = 0;
   for (int bit = 0; bit < kIntTypes; ++bit) {
+    LastError before;
     BRDERROR rc = brdCancelOpType(handle, uint32_t{1} << bit);
-    if (rc != 0 && rc != 7) remembered = rc;
+    if (rc == 7) before.restore();
+    else if (rc != 0) remembered = rc;
   }
   return remembered;
 }

@@ -28,6 +28,7 @@ BRDERROR read_address_data(uint32_t handle, uint32_t address, uint8_t *data) {
 
 template <uint16_t Code>
 BRDERROR send_offsets(uint32_t handle, double *offsets, uint32_t count) {
+  if (!offsets) return null_argument();
   OffsetsRecord record{offsets, count};
   return send<Code>(handle, &record);
 }
@@ -42,19 +43,19 @@ bool has_fpga_revision(uint8_t type) {
 extern "C" {
 
 BRDERROR brdADAutoCal(uint32_t handle, BRDAUTOCAL *cal) {
-  return send<BRDCMD_ADAUTOCAL>(handle, cal);
+  return send_record<BRDCMD_ADAUTOCAL>(handle, cal);
 }
 
 BRDERROR brdADCalVerify(uint32_t handle, BRDADCALPARAMS *cal) {
-  return send<BRDCMD_ADCALVERIFY>(handle, cal);
+  return send_record<BRDCMD_ADCALVERIFY>(handle, cal);
 }
 
 BRDERROR brdDAAutoCal(uint32_t handle, BRDAUTOCAL *cal) {
-  return send<BRDCMD_DAAUTOCAL>(handle, cal);
+  return send_record<BRDCMD_DAAUTOCAL>(handle, cal);
 }
 
 BRDERROR brdDACalVerify(uint32_t handle, BRDDACALPARAMS *cal) {
-  return send<BRDCMD_DACALVERIFY>(handle, cal);
+  return send_record<BRDCMD_DACALVERIFY>(handle, cal);
 }
 
 BRDERROR brdSetCalMux(uint32_t handle, uint32_t on) {
@@ -62,11 +63,11 @@ BRDERROR brdSetCalMux(uint32_t handle, uint32_t on) {
 }
 
 BRDERROR brdGetReferenceVoltages(uint32_t handle, double *references) {
-  return send<BRDCMD_GETREFERENCEVOLTAGES>(handle, references);
+  return send_record<BRDCMD_GETREFERENCEVOLTAGES>(handle, references);
 }
 
 BRDERROR brdSetReferenceVoltages(uint32_t handle, double *references) {
-  return send<BRDCMD_SETREFERENCEVOLTAGES>(handle, references);
+  return send_record<BRDCMD_SETREFERENCEVOLTAGES>(handle, references);
 }
 
 BRDERROR brdDAGetOffsets(uint32_t handle, double *offsets, uint32_t count) {
@@ -119,7 +120,7 @@ BRDERROR brdPICProgSet(uint32_t handle, uint32_t a, uint32_t b, uint32_t c) {
 // The code is brdDAMonitorSelect's too, so its record is typed: the board stores the
 // program state as one uint32 in the caller's record.
 BRDERROR brdPICProgGet(uint32_t handle, void *record) {
-  return send<BRDCMD_PICPROGGET>(handle, static_cast<uint32_t *>(record));
+  return send_record<BRDCMD_PICPROGGET>(handle, static_cast<uint32_t *>(record));
 }
 
 BRDERROR brdAACCommand(uint32_t handle, uint32_t value) {
@@ -127,19 +128,19 @@ BRDERROR brdAACCommand(uint32_t handle, uint32_t value) {
 }
 
 BRDERROR brdAACGetStatus(uint32_t handle, void *record) {
-  return send<BRDCMD_AACGETSTATUS>(handle, record);
+  return send_record<BRDCMD_AACGETSTATUS>(handle, record);
 }
 
 BRDERROR brdWISPDIOGetState(uint32_t handle, void *record) {
-  return send<BRDCMD_WISPDIOGETSTATE>(handle, record);
+  return send_record<BRDCMD_WISPDIOGETSTATE>(handle, record);
 }
 
 BRDERROR brdWISPDIOSetState(uint32_t handle, void *record) {
-  return send<BRDCMD_WISPDIOSETSTATE>(handle, record);
+  return send_record<BRDCMD_WISPDIOSETSTATE>(handle, record);
 }
 
 BRDERROR brdWISPDIOResetInt(uint32_t handle, void *record) {
-  return send<BRDCMD_WISPDIORESETINT>(handle, record);
+  return send_record<BRDCMD_WISPDIORESETINT>(handle, record);
 }
 
 BRDERROR brdEnhancedFeaturesEnable(uint32_t handle, uint32_t value) {
@@ -147,11 +148,11 @@ BRDERROR brdEnhancedFeaturesEnable(uint32_t handle, uint32_t value) {
 }
 
 BRDERROR brdInterruptControl(uint32_t handle, void *record) {
-  return send<BRDCMD_INTERRUPTCONTROL>(handle, record);
+  return send_record<BRDCMD_INTERRUPTCONTROL>(handle, record);
 }
 
 BRDERROR brdCapabilitiesRead(uint32_t handle, void *record) {
-  return send<BRDCMD_CAPABILITIESREAD>(handle, record);
+  return send_record<BRDCMD_CAPABILITIESREAD>(handle, record);
 }
 
 BRDERROR brdFPCommand(uint32_t handle, uint32_t value) {
@@ -163,7 +164,7 @@ BRDERROR brdBoardReset(uint32_t handle, uint32_t value) {
 }
 
 BRDERROR brdGetBoardConfig(uint32_t handle, void *record) {
-  return send<BRDCMD_GETBOARDCONFIG>(handle, record);
+  return send_record<BRDCMD_GETBOARDCONFIG>(handle, record);
 }
 
 BRDERROR brdCommand(uint32_t handle, uint8_t a, uint8_t b) {

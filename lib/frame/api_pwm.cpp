@@ -27,14 +27,15 @@ BRDERROR brdPWMClear(uint32_t handle, uint32_t value) {
 }
 
 BRDERROR brdPWMCommand(uint32_t handle, void *record) {
-  return send<BRDCMD_PWMCOMMAND>(handle, record);
+  return send_record<BRDCMD_PWMCOMMAND>(handle, record);
 }
 
 // Boards whose descriptors program the PWM circuit themselves are done without the
-// board lock.
+// board lock. The null record is refused for every type with the text of those boards.
 BRDERROR brdPWMFunction(uint32_t handle, BRDPWM *pwm) {
   BoardInfo *board = board_of(handle);
   if (!board) return set_error(5, "UNABLE TO RETRIEVE BOARD INFORMATION!");
+  if (!pwm) return set_error(5, "PWM STRUCT POINTER IS NULL");
   if (DirectPwm program = descriptor_of(board).pwm) return program(*board, pwm);
   return send<BRDCMD_PWMFUNCTION>(handle, pwm);
 }

@@ -13,10 +13,6 @@ namespace {
 constexpr uint32_t kTypeMask = (1u << kIntTypes) - 1;
 constexpr const char *kInvalidType = "INVALID INTERRUPT TYPE SPECIFIED";
 
-constexpr const char *kNullArgument = "ARGUMENT CANNOT BE NULL!";
-constexpr const char *kNullFunc = "YOU CANNOT ENABLE A NULL POINTER FOR USER INTERRUPTS";
-constexpr const char *kClearRunning = "YOU CANNOT CLEAR USERINT WHILE STILL RUNNING";
-
 /// The IntOperation of a mask's lowest bit; null when no bit names one of the twelve.
 IntOperation *operation_of(BoardInfo *board, uint32_t mask) {
   uint32_t lowest = mask & -mask;

@@ -384,6 +384,30 @@ TEST_F(Exports, TheRouterResultIsReturnedAsIs) {
   }
 }
 
+// The types that are not running answer 7, which brdCancelOp does not pass on: the
+// last error is the one of the failure it returns, or stays as it was.
+TEST_F(Exports, CancelOpLeavesTheLastErrorOfWhatItReturns) {
+  Recorder::reply = [](uint16_t, void *record) -> BRDERROR {
+    uint32_t mask;
+    std::memcpy(&mask, record, sizeof mask);
+    if (mask == 2) return brd::set_error(2, "ERROR IN BRDPLUG_STOP_INTERRUPT");
+    return brd::set_error(7, "NO INTERRUPT OPERATION IN PROGRESS");
+  };
+  brd::set_error(5, "BEFORE");
+  EXPECT_EQ(brdCancelOp(kHandle), 2);
+  EXPECT_EQ(calls().size(), 12u);
+  EXPECT_EQ(brd::last_error_code(), 2);
+  EXPECT_STREQ(brd::last_error_text(), "ERROR IN BRDPLUG_STOP_INTERRUPT");
+
+  Recorder::reply = [](uint16_t, void *) {
+    return brd::set_error(7, "NO INTERRUPT OPERATION IN PROGRESS");
+  };
+  brd::set_error(5, "BEFORE");
+  EXPECT_EQ(brdCancelOp(kHandle), 0);
+  EXPECT_EQ(brd::last_error_code(), 5);
+  EXPECT_STREQ(brd::last_error_text(), "BEFORE");
+}
+
 TEST_F(Exports, OnlyTheLow16BitsOfTheHandleCount) {
   ASSERT_EQ(brdDIOOutputByte(0x10000u + kHandle, 1, 2), 0);
   ASSERT_EQ(calls().size(), 1u);
