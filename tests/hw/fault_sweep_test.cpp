@@ -6,8 +6,8 @@
 // board initialises and samples again.
 #include "brdlib.h"
 #include "core/errors.h"
-#include "hw/event_thread.h"
 #include "hw/driver.h"
+#include "hw/event_thread.h"
 #include "hw/service/plugin_messages.h"
 #include "support/sim_fixture.h"
 
@@ -37,10 +37,9 @@ struct Outcome {
   bool run = true;
 };
 constexpr Outcome kSilent{};
-// A board gone while its line stays asserted makes the FIFO family's service routine
-// claim every interrupt (the status floats to 0xFF, every request bit), so interrupt
-// delivery never ends; not run until the service routine tells a floating status.
-constexpr Outcome kNotRun{0, nullptr, false};
+// A board gone while its line stays asserted floats its status to 0xFF, every request
+// bit: the service claims every interrupt, and delivery, bounded per pass, still lets
+// simulated time go on.
 
 // Which phase a fault is injected in.
 enum Phase { kInit, kStart, kRunning, kRelease, kPhases };
@@ -140,8 +139,8 @@ protected:
   // context; that close is not part of the sweep.)
   void expect_usable_again() {
     faults() = Faults{};
-    for (Busy bit : {Busy::Sts, Busy::Wait, Busy::DacBusy, Busy::Eeprom, Busy::TrimDac,
-                     Busy::Controller})
+    for (Busy bit :
+         {Busy::Sts, Busy::Wait, Busy::DacBusy, Busy::Eeprom, Busy::TrimDac, Busy::Controller})
       board_->stick(bit, false);
     if (detached_) machine().io().attach(*board_, kBase, sim::FifoBoard::kLength);
     detached_ = false;
@@ -167,8 +166,8 @@ protected:
 
 Fault refused(const char *name, uint8_t code, Outcome init, Outcome start, Outcome running = {},
               Outcome release = {}) {
-  return {name, [code](FaultSweep &t) { t.faults().refuse(code); },
-          {init, start, running, release}};
+  return {
+      name, [code](FaultSweep &t) { t.faults().refuse(code); }, {init, start, running, release}};
 }
 
 // When nothing is said of a phase, the fault is silent there.
@@ -177,16 +176,20 @@ const std::vector<Fault> &fault_table() {
   const Outcome refused_event_queue{2, "ERROR IN BRDPLUG_CREATE_SHARED_BUFFER"};
   const Outcome no_queue{2, "DATA QUEUE CREATION FAILED"};
   static const std::vector<Fault> table = {
-      {"driver missing", [](F &t) { t.faults().driver_handle = 0; },
+      {"driver missing",
+       [](F &t) { t.faults().driver_handle = 0; },
        {{17, "BRDLIB driver is not installed"}}},
       {"driver handle invalid",
        [](F &t) { t.faults().driver_handle = brd::kInvalidDriverHandle; },
        {{17, "INVALID WINDRIVER HANDLE RETURNED"}}},
-      {"driver version 504", [](F &t) { t.faults().version = 504; },
+      {"driver version 504",
+       [](F &t) { t.faults().version = 504; },
        {{18, "INVALID WINDRIVER VERSION"}}},
-      {"driver version unreadable", [](F &t) { t.faults().version_unreadable = true; },
+      {"driver version unreadable",
+       [](F &t) { t.faults().version_unreadable = true; },
        {{18, "INVALID WINDRIVER VERSION"}}},
-      {"plug-in missing", [](F &t) { t.faults().plugin_missing = true; },
+      {"plug-in missing",
+       [](F &t) { t.faults().plugin_missing = true; },
        {{21, "KERNEL PLUGIN INITIALIZATION FAILURE"}}},
       refused("SET_BOARD_INFO refused", brd::BRDPLUG_SET_BOARD_INFO,
               {2, "ERROR IN BRDPLUG_SET_BOARD_INFO"}, kSilent),
@@ -201,29 +204,39 @@ const std::vector<Fault> &fault_table() {
       refused("SET_EVENT_SIGNAL_HANDLE refused", brd::BRDPLUG_SET_EVENT_SIGNAL_HANDLE,
               {2, "ERROR IN BRDPLUG_SET_EVENT_SIGNAL_HANDLE"}, kSilent),
       refused("RELEASE_BOARD refused", brd::BRDPLUG_RELEASE_BOARD, kSilent, kSilent),
-      refused("CREATE_SHARED_BUFFER refused", brd::BRDPLUG_CREATE_SHARED_BUFFER, refused_event_queue,
-              {2, "ERROR IN BRDPLUG_GET_DATA_SHARED_BUFFER"}),
-      {"queue without address", [](F &t) { t.faults().queue_without_address = true; },
+      refused("CREATE_SHARED_BUFFER refused", brd::BRDPLUG_CREATE_SHARED_BUFFER,
+              refused_event_queue, {2, "ERROR IN BRDPLUG_GET_DATA_SHARED_BUFFER"}),
+      {"queue without address",
+       [](F &t) { t.faults().queue_without_address = true; },
        {no_queue, no_queue}},
-      {"event thread not started", [](F &t) { t.faults().event_thread_fails = true; },
+      {"event thread not started",
+       [](F &t) { t.faults().event_thread_fails = true; },
        {{2, "EVENT QUEUE CREATION FAILED"}}},
-      {"no semaphore", [](F &t) { t.faults().no_semaphore = true; },
+      {"no semaphore",
+       [](F &t) { t.faults().no_semaphore = true; },
        {{2, "EVENT QUEUE SIGNAL HANDLE ERROR"}}},
-      {"card refused", [](F &t) { t.faults().card_refused = true; },
+      {"card refused",
+       [](F &t) { t.faults().card_refused = true; },
        {{19, "WINDRIVER BOARD INITIALIZATION FAILURE"}}},
-      {"interrupt enable refused", [](F &t) { t.faults().int_enable_refused = true; },
+      {"interrupt enable refused",
+       [](F &t) { t.faults().int_enable_refused = true; },
        {{2, "WD_IntEnable FAILED"}}},
-      {"interrupt enable flag unset", [](F &t) { t.faults().int_enable_flag_unset = true; },
+      {"interrupt enable flag unset",
+       [](F &t) { t.faults().int_enable_flag_unset = true; },
        {{2, "WD_IntEnable ENABLE FLAG FAILED"}}},
-      {"interrupt disable refused", [](F &t) { t.faults().int_disable_refused = true; },
+      {"interrupt disable refused",
+       [](F &t) { t.faults().int_disable_refused = true; },
        {kSilent, kSilent, kSilent, {2, "WD_IntDisable FAILED"}}},
-      {"interrupt disable flag stays", [](F &t) { t.faults().int_disable_flag_stays = true; },
+      {"interrupt disable flag stays",
+       [](F &t) { t.faults().int_disable_flag_stays = true; },
        {kSilent, kSilent, kSilent, {2, "WD_IntEnable ENABLE FLAG FAILED"}}},
       // The board stops answering: its settle bit never clears, or nothing is there.
-      {"settle bit stuck", [](F &t) { t.board().stick(Busy::Wait); },
+      {"settle bit stuck",
+       [](F &t) { t.board().stick(Busy::Wait); },
        {kSilent, {20, "WAIT BIT TIMED OUT"}}},
-      {"board gone", [](F &t) { t.detach(); },
-       {{1, "HARDWARE FAILURE"}, {20, "WAIT BIT TIMED OUT"}, kNotRun}},
+      {"board gone",
+       [](F &t) { t.detach(); },
+       {{1, "HARDWARE FAILURE"}, {20, "WAIT BIT TIMED OUT"}, kSilent}},
   };
   return table;
 }
@@ -249,7 +262,7 @@ TEST_F(FaultSweep, EachFaultInEachPhaseEndsAsDocumented) {
 #endif
     }
   }
-  EXPECT_EQ(injected, 91);
+  EXPECT_EQ(injected, 92);
 }
 
 } // namespace

@@ -82,7 +82,12 @@ uint32_t SimInterrupts::deliver() {
     uint32_t edges;
   };
   uint32_t serviced = 0;
-  while (!stopping_.load(std::memory_order_acquire)) {
+  // A pass is bounded: a source that requests again as fast as it is served (a counter
+  // faster than its service, a board gone whose status reads all ones) would otherwise
+  // hold the pass, and with it a virtual sleep, forever. What is left is the next
+  // pass's: the lines stay asserted.
+  for (uint32_t round = 0; round < kMaxRounds && !stopping_.load(std::memory_order_acquire);
+       ++round) {
     Pending pending[sim::IrqController::kLines];
     uint32_t count = 0;
     {

@@ -40,6 +40,8 @@ public:
   /// Services every asserted interrupt until none is left that the service claims;
   /// returns how many interrupts were serviced.
   uint32_t deliver();
+  /// Rounds of one pass of deliver() at most.
+  static constexpr uint32_t kMaxRounds = 4096;
   /// Returns once every interrupt asserted when it was called has been serviced: by
   /// the service thread, or here on the caller's thread when there is none.
   void wait_idle();
