@@ -8,6 +8,7 @@
 #include "dispatcher.h"
 #include "platform_select.h"
 
+#include "hw/board_lock.h"
 #include "hw/driver.h"
 #include "hw/event_thread.h"
 #include "hw/platform/platform.h"
@@ -50,8 +51,11 @@ BRDERROR LibraryClose() {
   DriverStopEvents();
   for (uint16_t handle = 0; handle < kMaxBoards; ++handle) {
     BoardInfo *board = board_info(handle);
-    // A board whose release fails is forgotten all the same.
+    // A board whose release fails is forgotten all the same, and what its release
+    // could not undo goes with the connection: its context is let go here, or the
+    // next open's clear would lose it.
     if (slot_in_use(board)) Dispatch(handle, BRDCMD_FREEBOARD, nullptr);
+    RetireContext(board);
     release_slot(board);
   }
   DriverShutdown(); // stops the service thread, which reads the platform

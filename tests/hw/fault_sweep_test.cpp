@@ -134,17 +134,17 @@ protected:
     return brdCancelOp(handle_);
   }
 
-  // The faults taken away, the library closed and opened again: a clean board works.
-  // (A board whose release is still refused at brdFree is forgotten with its driver
-  // context; that close is not part of the sweep.)
+  // The library closed with the fault still there (a release refused at the close leaves
+  // nothing behind), the fault taken away and the library opened again: a clean board
+  // works.
   void expect_usable_again() {
+    EXPECT_EQ(brdFree(), 0);
     faults() = Faults{};
     for (Busy bit :
          {Busy::Sts, Busy::Wait, Busy::DacBusy, Busy::Eeprom, Busy::TrimDac, Busy::Controller})
       board_->stick(bit, false);
     if (detached_) machine().io().attach(*board_, kBase, sim::FifoBoard::kLength);
     detached_ = false;
-    EXPECT_EQ(brdFree(), 0);
     ASSERT_EQ(open_board(), 0) << brd::last_error_text();
     BRDADSETTINGS settings{};
     settings.Range = 1; // +-10 V
