@@ -2,9 +2,9 @@
 // hand: handle checks, the lock around ordinary commands only, the types without a
 // router or with the no-op treatment, the slot release after an init, and the
 // lifecycle exports around it.
-#include "frame/dispatcher.h"
 #include "core/errors.h"
 #include "core/registry.h"
+#include "frame/dispatcher.h"
 #include "frame/routers.h"
 #include "hw/driver_context.h"
 
@@ -259,9 +259,10 @@ TEST_F(Dispatcher, WrongHeaderVersionOpensNothing) {
 }
 
 TEST_F(Dispatcher, LibraryCloseFreesEachBoardOnceEvenWhenAReleaseFails) {
-  board(0);
-  board(3);
-  board(15);
+  // No driver context: the close lets go what a failed release leaves, which must be
+  // the library's own, not the fixture's.
+  for (uint16_t slot : {0, 3, 15})
+    board(slot)->DriverContext = nullptr;
   brd::board_info(7)->Reserved = 1;
   g_result = 2; // every release fails
   EXPECT_EQ(brdFree(), 0);
