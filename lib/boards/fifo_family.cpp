@@ -158,6 +158,32 @@ constexpr auto kControllerToCome =
     kNotBuilt<BRDCMD_AACCOMMAND, BRDCMD_AACGETSTATUS, BRDCMD_PICOUTP, BRDCMD_PICINP,
               BRDCMD_PICPROGENABLE, BRDCMD_PICPROGSET, BRDCMD_DAMONITORSELECT>;
 
+// What every member's descriptor shares: its registration, the 82C54 on page 0, the
+// service routine, the overflow note as its state, the 16-bit conversions.
+constexpr i8254::Timer kTimer = i8254::fifo_timer();
+constexpr dio::Layout kThreePorts = dio::fifo_ports(3, dio_set_config);
+
+constexpr BoardDescriptor member_board(uint8_t type, std::array<const char *, 3> macros,
+                                       const BoardModule *module, std::span<const Command> commands,
+                                       uint8_t family, uint32_t queue_samples,
+                                       const dio::Layout *ports) {
+  return {.type = type,
+          .macros = macros,
+          .router = RouterKind::Routed,
+          .module = module,
+          .commands = commands,
+          .io = {.isa = BoardResources::Isa::IoAndInterrupt,
+                 .family = family,
+                 .routine = service_routine,
+                 .queue_types = 3,
+                 .queue_samples = queue_samples,
+                 .state = &kBoardState<IntState>},
+          .dio = ports,
+          .timer = &kTimer,
+          .conversions = conversions_both({.cls = AdClass::Bits16}),
+          .fpga_revision = true};
+}
+
 } // namespace
 } // namespace brd::fifo
 
@@ -165,116 +191,45 @@ namespace brd {
 
 constexpr BoardModule kKorman = fifo::member(0x100, fifo::kKormanLevels, fifo::korman_defaults);
 
-constexpr dio::Layout kKormanPorts = dio::fifo_ports(3, fifo::dio_set_config);
-constexpr i8254::Timer kKormanTimer = i8254::fifo_timer();
 constexpr auto kKormanTable =
     command_table(kIsaLifecycle, fifo::kKormanCommands, fifo::kCalibrationToCome);
 static_assert(codes_unique(kKormanTable));
-constexpr BoardDescriptor kKormanBoard{.type = BRD_KORMAN,
-                                       .macros = {"BRD_KORMAN", "BRD_KORMANB"},
-                                       .router = RouterKind::Routed,
-                                       .module = &kKorman,
-                                       .commands = kKormanTable,
-                                       .io = {.isa = BoardResources::Isa::IoAndInterrupt,
-                                              .family = 12,
-                                              .routine = fifo::service_routine,
-                                              .queue_types = 3,
-                                              .queue_samples = 256,
-                                              .state = &kBoardState<fifo::IntState>},
-                                       .dio = &kKormanPorts,
-                                       .timer = &kKormanTimer,
-                                       .conversions = conversions_both({.cls = AdClass::Bits16}),
-                                       .fpga_revision = true};
+constexpr BoardDescriptor kKormanBoard = fifo::member_board(
+    BRD_KORMAN, {"BRD_KORMAN", "BRD_KORMANB"}, &kKorman, kKormanTable, 12, 256, &fifo::kThreePorts);
 constexpr BoardModule kKormane =
     fifo::member(0x100, fifo::kEnhancedLevels, fifo::enhanced_defaults);
 
-constexpr dio::Layout kKormanePorts = dio::fifo_ports(3, fifo::dio_set_config);
-constexpr i8254::Timer kKormaneTimer = i8254::fifo_timer();
 constexpr auto kKormaneTable = command_table(kIsaLifecycle, fifo::kKormaneCommands,
                                              fifo::kCalibrationToCome, fifo::kControllerToCome);
 static_assert(codes_unique(kKormaneTable));
-constexpr BoardDescriptor kKormaneBoard{.type = BRD_KORMANE,
-                                        .macros = {"BRD_KORMANE", "BRD_KORMANEB"},
-                                        .router = RouterKind::Routed,
-                                        .module = &kKormane,
-                                        .commands = kKormaneTable,
-                                        .io = {.isa = BoardResources::Isa::IoAndInterrupt,
-                                               .family = 12,
-                                               .routine = fifo::service_routine,
-                                               .queue_types = 3,
-                                               .queue_samples = 256,
-                                               .state = &kBoardState<fifo::IntState>},
-                                        .dio = &kKormanePorts,
-                                        .timer = &kKormaneTimer,
-                                        .conversions = conversions_both({.cls = AdClass::Bits16}),
-                                        .fpga_revision = true};
+constexpr BoardDescriptor kKormaneBoard =
+    fifo::member_board(BRD_KORMANE, {"BRD_KORMANE", "BRD_KORMANEB"}, &kKormane, kKormaneTable, 12,
+                       256, &fifo::kThreePorts);
 constexpr BoardModule kRufel = fifo::member(0x140, level(5) | level(6), fifo::enhanced_defaults);
 
 constexpr dio::Layout kRufelPorts = dio::fifo_ports(3, fifo::dio_set_config_rufel);
-constexpr i8254::Timer kRufelTimer = i8254::fifo_timer();
 constexpr auto kRufelTable = command_table(kIsaLifecycle, fifo::kRufelCommands,
                                            fifo::kCalibrationToCome, fifo::kControllerToCome);
 static_assert(codes_unique(kRufelTable));
-constexpr BoardDescriptor kRufelBoard{.type = BRD_RUFEL,
-                                      .macros = {"BRD_RUFEL"},
-                                      .router = RouterKind::Routed,
-                                      .module = &kRufel,
-                                      .commands = kRufelTable,
-                                      .io = {.isa = BoardResources::Isa::IoAndInterrupt,
-                                             .family = 32,
-                                             .routine = fifo::service_routine,
-                                             .queue_types = 3,
-                                             .queue_samples = 2048,
-                                             .state = &kBoardState<fifo::IntState>},
-                                      .dio = &kRufelPorts,
-                                      .timer = &kRufelTimer,
-                                      .conversions = conversions_both({.cls = AdClass::Bits16}),
-                                      .fpga_revision = true};
+constexpr BoardDescriptor kRufelBoard =
+    fifo::member_board(BRD_RUFEL, {"BRD_RUFEL"}, &kRufel, kRufelTable, 32, 2048, &kRufelPorts);
 constexpr BoardModule kKormani =
     fifo::member(0x100, fifo::kEnhancedLevels, fifo::enhanced_defaults);
 
-constexpr dio::Layout kKormaniPorts = dio::fifo_ports(3, fifo::dio_set_config);
-constexpr i8254::Timer kKormaniTimer = i8254::fifo_timer();
 constexpr auto kKormaniTable = command_table(kIsaLifecycle, fifo::kKormaniCommands,
                                              fifo::kCalibrationToCome, fifo::kControllerToCome);
 static_assert(codes_unique(kKormaniTable));
-constexpr BoardDescriptor kKormaniBoard{.type = BRD_KORMANI,
-                                        .macros = {"BRD_KORMANI", "BRD_KORMANIB"},
-                                        .router = RouterKind::Routed,
-                                        .module = &kKormani,
-                                        .commands = kKormaniTable,
-                                        .io = {.isa = BoardResources::Isa::IoAndInterrupt,
-                                               .family = 12,
-                                               .routine = fifo::service_routine,
-                                               .queue_types = 3,
-                                               .queue_samples = 256,
-                                               .state = &kBoardState<fifo::IntState>},
-                                        .dio = &kKormaniPorts,
-                                        .timer = &kKormaniTimer,
-                                        .conversions = conversions_both({.cls = AdClass::Bits16}),
-                                        .fpga_revision = true};
+constexpr BoardDescriptor kKormaniBoard =
+    fifo::member_board(BRD_KORMANI, {"BRD_KORMANI", "BRD_KORMANIB"}, &kKormani, kKormaniTable, 12,
+                       256, &fifo::kThreePorts);
 constexpr BoardModule kArgola = fifo::member(0x100, fifo::kEnhancedLevels, fifo::enhanced_defaults);
 
 constexpr dio::Layout kArgolaPorts =
     dio::fifo_ports(4, fifo::dio_set_config, dio::BitOutput::ReadBack);
-constexpr i8254::Timer kArgolaTimer = i8254::fifo_timer();
 constexpr auto kArgolaTable =
     command_table(kIsaLifecycle, fifo::kArgolaCommands, fifo::kCalibrationToCome);
 static_assert(codes_unique(kArgolaTable));
-constexpr BoardDescriptor kArgolaBoard{.type = BRD_ARGOLA,
-                                       .macros = {"BRD_ARGOLA"},
-                                       .router = RouterKind::Routed,
-                                       .module = &kArgola,
-                                       .commands = kArgolaTable,
-                                       .io = {.isa = BoardResources::Isa::IoAndInterrupt,
-                                              .family = 12,
-                                              .routine = fifo::service_routine,
-                                              .queue_types = 3,
-                                              .queue_samples = 2048,
-                                              .state = &kBoardState<fifo::IntState>},
-                                       .dio = &kArgolaPorts,
-                                       .timer = &kArgolaTimer,
-                                       .conversions = conversions_both({.cls = AdClass::Bits16}),
-                                       .fpga_revision = true};
+constexpr BoardDescriptor kArgolaBoard =
+    fifo::member_board(BRD_ARGOLA, {"BRD_ARGOLA"}, &kArgola, kArgolaTable, 12, 2048, &kArgolaPorts);
 
 } // namespace brd
