@@ -3,6 +3,7 @@
 // converters live in fifo_board_analog.cpp, time and the interrupt line in
 // fifo_board_timing.cpp, the test-facing side in fifo_board_probe.cpp.
 #include "fifo_board.h"
+#include "model_keys.h"
 
 #include "analog.h"
 
@@ -31,9 +32,7 @@ std::string_view fifo_member_name(FifoMember member) {
 }
 
 std::optional<FifoMember> fifo_member_by_name(std::string_view name) {
-  for (int i = 0; i < 5; ++i)
-    if (kNames[i] == name) return static_cast<FifoMember>(i);
-  return std::nullopt;
+  return keys::member_by_name<FifoMember>(kNames, name);
 }
 
 const FifoBoard::Traits &FifoBoard::traits_of(FifoMember member) {

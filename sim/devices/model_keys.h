@@ -2,6 +2,7 @@
 // models (ainN=, dinN=, rev=, noise=, ...), shared by every model's entry.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,5 +22,13 @@ bool bad_value(std::string &error, std::string_view key, std::string_view value)
 bool unknown_key(std::string &error, std::string_view key, std::string_view model);
 /// "PREFIX0" .. "PREFIX<count-1>", for a model's list of keys.
 std::vector<std::string> numbered(std::string_view prefix, int count);
+
+/// The member of a family named `name`, given the family's names in member order.
+template <typename Member, std::size_t N>
+std::optional<Member> member_by_name(const std::string_view (&names)[N], std::string_view name) {
+  for (std::size_t i = 0; i < N; ++i)
+    if (names[i] == name) return static_cast<Member>(i);
+  return std::nullopt;
+}
 
 } // namespace sim::keys

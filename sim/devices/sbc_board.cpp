@@ -3,6 +3,7 @@
 // multiplexer. The converters live in sbc_board_analog.cpp, counters, time and the
 // interrupt line in sbc_board_timing.cpp, the test-facing side in sbc_board_probe.cpp.
 #include "sbc_board.h"
+#include "model_keys.h"
 
 #include "../machine.h"
 #include "sbc_watchdog.h"
@@ -26,9 +27,7 @@ std::string_view sbc_member_name(SbcMember member) {
 }
 
 std::optional<SbcMember> sbc_member_by_name(std::string_view name) {
-  for (int i = 0; i < 5; ++i)
-    if (kNames[i] == name) return static_cast<SbcMember>(i);
-  return std::nullopt;
+  return keys::member_by_name<SbcMember>(kNames, name);
 }
 
 const SbcBoard::Traits &SbcBoard::traits_of(SbcMember member) {
