@@ -14,6 +14,15 @@
 
 namespace sim {
 
+/// A board that hangs on the machine's serial line instead of its bus; the library
+/// reaches it through the terminal device the board names.
+class SerialBoard {
+public:
+  virtual ~SerialBoard() = default;
+  /// The path of the terminal device that leads to the board.
+  virtual const std::string &terminal() const = 0;
+};
+
 class Machine {
 public:
   explicit Machine(Clock::Mode mode = Clock::Mode::Virtual) : clock_(mode), io_(clock_) {}
@@ -49,12 +58,18 @@ public:
     return ref;
   }
 
+  /// The board on the serial line; null when there is none. A machine has one line.
+  SerialBoard *serial_board() { return serial_.get(); }
+  /// Puts `board` on the serial line, replacing the one there.
+  void set_serial_board(std::unique_ptr<SerialBoard> board) { serial_ = std::move(board); }
+
 private:
   Clock clock_;
   IoSpace io_;
   IrqController irq_;
   PciBus pci_;
   std::vector<std::unique_ptr<Device>> devices_;
+  std::unique_ptr<SerialBoard> serial_; // last: its thread ends before the rest goes
 };
 
 } // namespace sim

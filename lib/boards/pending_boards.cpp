@@ -22,20 +22,6 @@ constexpr BoardDescriptor kTibelBoard{
     .type = BRD_TIBEL, .macros = {"BRD_TIBEL"}, .io = {.family = 5}};
 
 
-constexpr auto kNuvikTable = command_table(
-    kNotBuilt<BRDCMD_INITBOARD, BRDCMD_DIOINPUTBYTE, BRDCMD_DIOOUTPUTBYTE, BRDCMD_DIOSETPORTCONFIG,
-              BRDCMD_GETEEPROM, BRDCMD_SETEEPROM, BRDCMD_WATCHDOGENABLE, BRDCMD_PWMCONFIG>);
-static_assert(codes_unique(kNuvikTable));
-constexpr BoardDescriptor kNuvikBoard{
-    .type = BRD_NUVIK,
-    .macros = {"BRD_NUVIK"},
-    .router = RouterKind::Routed,
-    .commands = kNuvikTable,
-    .io = {.family = 43},
-    .conversions =
-        conversions_both({.cls = AdClass::Bits16, .fixed_10v = true, .gain_shift = true}),
-    .fpga_revision = true};
-
 constexpr BoardDescriptor kType47Board{
     .type = 47, .io = {.family = 47, .queue_types = 1, .queue_samples = 2048}};
 

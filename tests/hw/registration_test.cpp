@@ -189,7 +189,7 @@ TEST_F(Registration, QuillaGetsTwoQueuesOf1024Samples) {
 }
 
 TEST_F(Registration, TypesWithoutAnIsaRegistrationAreRefusedAndLeaveNoContext) {
-  for (uint8_t type : {2, 5, 26, 37, 38, 43, 45, 47, 50, 125, 128, 255}) {
+  for (uint8_t type : {2, 5, 26, 37, 38, 45, 47, 50, 125, 128, 255}) {
     SCOPED_TRACE(int{type});
     BoardInfo *board = isa_board(type);
     expect_error(brdtest::isa_register(board), 14, "INVALID BOARD TYPE SPECIFIED");
@@ -200,20 +200,26 @@ TEST_F(Registration, TypesWithoutAnIsaRegistrationAreRefusedAndLeaveNoContext) {
   EXPECT_TRUE(platform().messages().empty());
 }
 
+// The TEST type, and NUVIK, which is on a serial line and not on the bus.
 TEST_F(Registration, TheTestTypeGetsAContextAndALockButNothingIsRegistered) {
-  BoardInfo *board = isa_board(126);
-  ASSERT_EQ(brdtest::isa_register(board), 0);
-  ASSERT_NE(board->DriverContext, nullptr);
-  ASSERT_NE(board->DriverContext->Lock, nullptr);
-  brd::set_error(0, "");
-  EXPECT_EQ(brd::LockBoard(0), 0);
-  EXPECT_EQ(brd::UnlockBoard(0), 0);
-  EXPECT_EQ(brd::last_error_code(), 0); // the lock worked
-  EXPECT_EQ(platform().card_count(), 0u);
-  EXPECT_TRUE(platform().messages().empty());
-  EXPECT_FALSE(service().snapshot(0).known);
-  EXPECT_EQ(brd::BoardRelease(board), 0);
-  EXPECT_EQ(board->DriverContext, nullptr);
+  for (uint8_t type : {126, 43}) {
+    SCOPED_TRACE(int{type});
+    BoardInfo *board = isa_board(type);
+    ASSERT_EQ(brdtest::isa_register(board), 0);
+    ASSERT_NE(board->DriverContext, nullptr);
+    ASSERT_NE(board->DriverContext->Lock, nullptr);
+    brd::set_error(0, "");
+    EXPECT_EQ(brd::LockBoard(0), 0);
+    EXPECT_EQ(brd::UnlockBoard(0), 0);
+    EXPECT_EQ(brd::last_error_code(), 0); // the lock worked
+    EXPECT_EQ(platform().card_count(), 0u);
+    EXPECT_TRUE(platform().messages().empty());
+    EXPECT_FALSE(service().snapshot(0).known);
+    EXPECT_EQ(brd::BoardRelease(board), 0);
+    EXPECT_EQ(board->DriverContext, nullptr);
+    board->Reserved = 0;
+    platform().clear_messages(); // the release's message to the service
+  }
 }
 
 TEST_F(Registration, EveryFailureOfIsaRegistrationHasItsCodeAndText) {

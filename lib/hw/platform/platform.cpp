@@ -5,6 +5,7 @@
 #include "inert_platform.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
@@ -27,6 +28,16 @@ uint32_t process_time_ms() {
 
 void process_sleep_ms(uint32_t ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+std::string configured_serial_device() {
+  const char *named = std::getenv("BRDLIB_SERIAL_PORT");
+  return named ? named : "";
+}
+
+std::string Platform::serial_device() {
+  std::string named = configured_serial_device();
+  return named.empty() ? "/dev/ttyS3" : named;
 }
 
 namespace detail {

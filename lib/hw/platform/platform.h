@@ -7,8 +7,10 @@
 #include "hw/event_thread.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace brd {
 
@@ -117,7 +119,20 @@ public:
   }
   /// The thread's semaphore handle, 0 when it has none.
   virtual uint32_t event_thread_semaphore(EventThread &thread) { return thread.semaphore(); }
+
+  // The serial line of the serial-attached board.
+  /// The terminal device it is reached through: BRDLIB_SERIAL_PORT, else /dev/ttyS3
+  /// (the fourth serial port). Empty when there is none.
+  virtual std::string serial_device();
+  /// Told of every frame the library writes to the line (`written`) and of every reply
+  /// it reads from it, as sent and as received.
+  virtual void serial_traffic(bool written, const uint8_t *bytes, size_t count) {
+    (void)written, (void)bytes, (void)count;
+  }
 };
+
+/// The serial device the environment names (BRDLIB_SERIAL_PORT), empty when unset.
+std::string configured_serial_device();
 
 /// Milliseconds of the wall clock since the process started, wrapping at 2^32: one
 /// clock for every native platform made, and for the closed library.

@@ -6,6 +6,7 @@
 
 #include <cinttypes>
 #include <cstring>
+#include <string>
 
 namespace brd {
 
@@ -25,6 +26,25 @@ void SimPlatform::enable_trace(std::FILE *out) {
     std::fprintf(out, "sim: %s%d 0x%" PRIx32 " 0x%" PRIx32 "\n", dir, static_cast<int>(a.width),
                  a.port, a.value);
   });
+  serial_trace_ = out;
+}
+
+std::string SimPlatform::serial_device() {
+  if (sim::SerialBoard *board = machine_->serial_board()) return board->terminal();
+  return configured_serial_device();
+}
+
+// One line per frame, written whole so that lines of other threads do not cut into it.
+void SimPlatform::serial_traffic(bool written, const uint8_t *bytes, size_t count) {
+  if (!serial_trace_) return;
+  std::string line = written ? "sim: serial-out" : "sim: serial-in";
+  char byte[8];
+  for (size_t i = 0; i < count; ++i) {
+    std::snprintf(byte, sizeof byte, " 0x%x", static_cast<unsigned>(bytes[i]));
+    line += byte;
+  }
+  line += '\n';
+  std::fputs(line.c_str(), serial_trace_);
 }
 
 void SimPlatform::sleep_ms(uint32_t ms) {

@@ -50,7 +50,9 @@ public:
 
   sim::Machine &machine() { return *machine_; }
 
-  /// Writes every port access to `out` as "sim: out8 0x50c 0x80".
+  /// Writes every port access to `out` as "sim: out8 0x50c 0x80", and every frame on
+  /// the serial line as "sim: serial-out 0x32 0x32 0x9 ..." (written by the library)
+  /// or "sim: serial-in ..." (a reply it read).
   void enable_trace(std::FILE *out);
 
   uint8_t in8(uint32_t port) override { return io_.in8(port); }
@@ -92,6 +94,11 @@ public:
   std::unique_ptr<EventThread> event_thread_start(EventCallback callback, void *argument) override;
   uint32_t event_thread_semaphore(EventThread &thread) override;
 
+  /// The terminal of the machine's serial board; without one, the device the
+  /// environment names, else none: the simulated machine reaches no real port.
+  std::string serial_device() override;
+  void serial_traffic(bool written, const uint8_t *bytes, size_t count) override;
+
   // Test-facing side.
   Faults &faults() { return faults_; }
   /// Without threads the service thread and the event thread do not run: a test
@@ -127,6 +134,7 @@ private:
   sim::Machine *machine_;
   sim::IoSpace &io_;
   Faults faults_;
+  std::FILE *serial_trace_ = nullptr; // set before the library runs on the platform
   bool threads_ = true;
   std::unique_ptr<service::Service> service_;
   std::unique_ptr<SimInterrupts> interrupts_;
