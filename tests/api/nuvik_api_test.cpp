@@ -4,6 +4,7 @@
 // firmware that never answers and one whose reply comes too late.
 #include "brdlib.h"
 #include "support/machine_file.h"
+#include "support/pseudo_terminal.h"
 
 #include <gtest/gtest.h>
 
@@ -247,39 +248,13 @@ TEST_F(NuvikApi, ALineThatCannotBeOpenedOrSetUpFails) {
 class NuvikOwnLine : public NuvikApi {
 protected:
   void SetUp() override {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master_, 0);
-    ASSERT_EQ(grantpt(master_), 0);
-    ASSERT_EQ(unlockpt(master_), 0);
-    const char *name = ptsname(master_);
-    ASSERT_NE(name, nullptr);
-    terminal_ = name;
-    setenv("BRDLIB_SERIAL_PORT", name, 1);
+    setenv("BRDLIB_SERIAL_PORT", line_.path().c_str(), 1);
     path_ = brdtest::use_machine_file("nuvik", "# the board is the test's\n");
     ASSERT_EQ(brdInit(0x0700), 0);
     ASSERT_EQ(init_nuvik(&handle_), 0);
   }
-  void TearDown() override {
-    NuvikApi::TearDown();
-    if (master_ >= 0) close(master_);
-  }
 
-  /// What the library wrote, as far as it has come within `wait_ms`.
-  std::vector<uint8_t> received(size_t count, int wait_ms) {
-    std::vector<uint8_t> bytes;
-    while (bytes.size() < count) {
-      pollfd p{master_, POLLIN, 0};
-      if (poll(&p, 1, wait_ms) <= 0) break;
-      uint8_t chunk[64];
-      ssize_t n = read(master_, chunk, std::min(sizeof chunk, count - bytes.size()));
-      if (n <= 0) break;
-      bytes.insert(bytes.end(), chunk, chunk + n);
-    }
-    return bytes;
-  }
-
-  int master_ = -1;
-  std::string terminal_;
+  brdtest::PseudoTerminal line_;
 };
 
 // The one test that waits on the real clock: 1000 ms plus 1 ms for each of the five
@@ -293,25 +268,22 @@ TEST_F(NuvikOwnLine, AFirmwareThatNeverAnswersFailsAfterTheReadTimeOut) {
   EXPECT_GE(waited, std::chrono::milliseconds(1005));
   EXPECT_LT(waited, std::chrono::milliseconds(3000));
   expect_marked_last_error();
-  EXPECT_EQ(received(5, 0), (std::vector<uint8_t>{0x32, 0x32, 0x0B, 0x01, 0x00}));
+  EXPECT_EQ(line_.read(5, 0), (std::vector<uint8_t>{0x32, 0x32, 0x0B, 0x01, 0x00}));
 }
 
 // A reply that comes after its request gave up is not taken for the next one's.
 TEST_F(NuvikOwnLine, AReplyThatCameTooLateIsDropped) {
-  const uint8_t late[] = {0x32, 0x32, 0x0B, 0x01, 0x11};
-  ASSERT_EQ(write(master_, late, sizeof late), static_cast<ssize_t>(sizeof late));
+  line_.write({0x32, 0x32, 0x0B, 0x01, 0x11});
   // Until the library's side holds it.
-  int peer = ::open(terminal_.c_str(), O_RDWR | O_NOCTTY);
+  int peer = ::open(line_.path().c_str(), O_RDWR | O_NOCTTY);
   ASSERT_GE(peer, 0);
   pollfd p{peer, POLLIN, 0};
   ASSERT_EQ(poll(&p, 1, 5000), 1);
   close(peer);
 
   std::thread board([this] {
-    std::vector<uint8_t> request = received(5, 5000);
-    EXPECT_EQ(request, (std::vector<uint8_t>{0x32, 0x32, 0x0B, 0x01, 0x01}));
-    const uint8_t reply[] = {0x32, 0x32, 0x0B, 0x01, 0x3C};
-    EXPECT_EQ(write(master_, reply, sizeof reply), static_cast<ssize_t>(sizeof reply));
+    EXPECT_EQ(line_.read(5, 5000), (std::vector<uint8_t>{0x32, 0x32, 0x0B, 0x01, 0x01}));
+    line_.write({0x32, 0x32, 0x0B, 0x01, 0x3C});
   });
   uint8_t value = 0;
   EXPECT_EQ(brdDIOInputByte(handle_, 1, &value), 0);

@@ -2,6 +2,7 @@
 // own: the line settings it leaves, bytes that pass untouched both ways, the read
 // time-out, dropping what came unasked, and devices that cannot be used.
 #include "hw/serial_port.h"
+#include "support/pseudo_terminal.h"
 
 #include <gtest/gtest.h>
 
@@ -23,39 +24,21 @@ using Bytes = std::vector<uint8_t>;
 class SerialPortTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master_, 0);
-    ASSERT_EQ(grantpt(master_), 0);
-    ASSERT_EQ(unlockpt(master_), 0);
-    terminal_ = ptsname(master_);
+    terminal_ = line_.path();
     // A second hold on the line, to look at its settings and what waits on it.
     peer_ = ::open(terminal_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     ASSERT_GE(peer_, 0);
   }
-  void TearDown() override {
-    ::close(peer_);
-    ::close(master_);
-  }
+  void TearDown() override { ::close(peer_); }
 
-  Bytes from_master(size_t count) {
-    Bytes got;
-    while (got.size() < count) {
-      pollfd p{master_, POLLIN, 0};
-      if (::poll(&p, 1, 2000) <= 0) break;
-      uint8_t chunk[32];
-      ssize_t n = ::read(master_, chunk, std::min(sizeof chunk, count - got.size()));
-      if (n <= 0) break;
-      got.insert(got.end(), chunk, chunk + n);
-    }
-    return got;
-  }
+  Bytes from_master(size_t count) { return line_.read(count, 2000); }
   void to_master(const Bytes &bytes) {
-    ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    line_.write(bytes);
     pollfd p{peer_, POLLIN, 0}; // until the line's side holds them
     ASSERT_EQ(::poll(&p, 1, 2000), 1);
   }
 
-  int master_ = -1;
+  brdtest::PseudoTerminal line_;
   int peer_ = -1;
   std::string terminal_;
 };
@@ -144,8 +127,7 @@ TEST_F(SerialPortTest, DevicesThatCannotServe) {
 TEST_F(SerialPortTest, AHungUpLineFailsAtOnce) {
   SerialPort port;
   ASSERT_EQ(port.open(terminal_.c_str(), {0, 2000}), SerialPort::OpenResult::Done);
-  ::close(master_);
-  master_ = ::open("/dev/null", O_RDONLY); // for TearDown
+  line_.hang_up();
   uint8_t reply[5];
   size_t count = 0;
   auto start = std::chrono::steady_clock::now();
