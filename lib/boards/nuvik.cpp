@@ -53,7 +53,7 @@ struct Link {
   std::mutex mutex;
   SerialPort port;
 };
-Link &link() {
+Link &serial_link() {
   static Link *const line = new Link;
   return *line;
 }
@@ -78,7 +78,7 @@ bool send(SerialPort &port, uint8_t command, std::initializer_list<uint8_t> payl
 }
 
 BRDERROR request(uint8_t command, std::initializer_list<uint8_t> payload) {
-  Link &line = link();
+  Link &line = serial_link();
   std::lock_guard lock(line.mutex);
   return send(line.port, command, payload) ? 0 : kFailed;
 }
@@ -86,7 +86,7 @@ BRDERROR request(uint8_t command, std::initializer_list<uint8_t> payload) {
 // A reply that came after its request had given up is dropped first, so that it is
 // not taken for the answer to this one.
 BRDERROR query(uint8_t command, std::initializer_list<uint8_t> payload, uint8_t *value) {
-  Link &line = link();
+  Link &line = serial_link();
   std::lock_guard lock(line.mutex);
   line.port.discard_input();
   if (!send(line.port, command, payload)) return kFailed;
@@ -159,7 +159,7 @@ constexpr BoardResources kResources{.isa = BoardResources::Isa::Nothing, .family
 // The slot is freed as on any board; the line stays open while a NUVIK board is.
 BRDERROR release(uint16_t handle) {
   BRDERROR rc = simple_release(handle);
-  Link &line = link();
+  Link &line = serial_link();
   std::lock_guard lock(line.mutex);
   if (!any_nuvik_in_use()) line.port.close();
   return rc;
@@ -171,7 +171,7 @@ constexpr BoardModule kNuvik{
 
 // The line first (opened again, should it be open), then the slot.
 BRDERROR init(BoardInfo *, void *record) {
-  Link &line = link();
+  Link &line = serial_link();
   std::lock_guard lock(line.mutex);
   std::string device = platform().serial_device();
   switch (line.port.open(device.c_str(), kReadTimeout)) {
