@@ -3,6 +3,7 @@
 #include "../machine_file.h"
 #include "fifo_board_config.h"
 #include "jantor_board.h"
+#include "merlo_board.h"
 #include "quillaz_board.h"
 #include "sbc_board_config.h"
 #include "tessin_board.h"
@@ -19,6 +20,7 @@ const ModelRegistry &ModelRegistry::builtin() {
     register_quillaz(r);
     register_jantor(r);
     register_tessin(r);
+    register_merlo_boards(r);
     return r;
   }();
   return registry;
