@@ -213,7 +213,10 @@ BRDERROR measure_frequency(BoardInfo *board, Am9513FrequencyRecord *record) {
   write_reg(board, kCommand1, 0x98); // disarm and save 4, 5
   write_reg(board, kCommand1, 5 + kHoldOffset);
   const uint16_t count = read_word(board, kData1);
-  if (count >= 65535) return set_error(11, "MEASURE FREQUENCY RESULTED IN COUNTER OVERFLOW");
+  // A count that ran over has reloaded and toggled counter 5's output, cleared above.
+  constexpr uint8_t kOut5 = 0x20;
+  if (count >= 65535 || (read_reg(board, kCommand1) & kOut5))
+    return set_error(11, "MEASURE FREQUENCY RESULTED IN COUNTER OVERFLOW");
   record->Result = static_cast<float>(count * static_cast<double>(kF[g]) / 4000.0);
   return 0;
 }
@@ -232,7 +235,7 @@ BRDERROR measure_period(BoardInfo *board, Am9513PeriodRecord *record) {
   write_word(board, kData1, kCommand1, 5 + kHoldOffset, 0);
   write_reg(board, kCommand1, kClearOutput + 5);
   write_reg(board, kCommand1, kArm * 32 + 0x10);
-  constexpr uint8_t kOut5 = 0x20;
+  constexpr uint8_t kOut5 = 0x20; // the count ran over
   const uint32_t limit_ms = t == 4 ? 13000 : 3000;
   const uint32_t start = TimeMs(nullptr);
   for (;;) {
