@@ -23,12 +23,12 @@ static_assert(sizeof(BRDMERLOPWM) == 19);
 
 // Chip commands.
 constexpr uint8_t kMasterReset = 0xFF;
-constexpr uint8_t kLoadAll = 0x5F;        // load counters 1-5 from their load registers
+constexpr uint8_t kLoadAll = 0x5F; // load counters 1-5 from their load registers
 constexpr uint8_t kPointMasterMode = 0x17;
 constexpr uint8_t kPointAlarm1 = 0x07, kPointAlarm2 = 0x0F;
 constexpr uint8_t kLoadOffset = 0x08, kHoldOffset = 0x10; // + counter: its load, hold register
 constexpr uint8_t kClearOutput = 0xE0, kSetOutput = 0xE8, kStep = 0xF0; // + counter
-constexpr uint8_t kArm = 1, kLoadAndArm = 3, kDisarm = 6; // multi-counter actions
+constexpr uint8_t kArm = 1, kLoadAndArm = 3, kDisarm = 6;               // multi-counter actions
 constexpr uint8_t kMaxAction = 6;
 
 // The internal frequencies F1-F5, source codes 11-15.
@@ -118,9 +118,9 @@ BRDERROR set_master_mode(BoardInfo *board, void *record) {
   if (r->FoutSource > 15) return set_error(5, "FOUT SOURCE MUST BE 0-15");
   if (r->TodMode > 3) return set_error(5, "TOD MODE MUST BE 0-3");
   const unsigned divider = r->FoutDivider == 16 ? 0 : r->FoutDivider;
-  const auto value = static_cast<uint16_t>(0xC000 + divider * 256 + r->FoutSource * 16 +
-                                           (r->Compare2 ? 8 : 0) + (r->Compare1 ? 4 : 0) +
-                                           r->TodMode);
+  const auto value =
+      static_cast<uint16_t>(0xC000 + divider * 256 + r->FoutSource * 16 + (r->Compare2 ? 8 : 0) +
+                            (r->Compare1 ? 4 : 0) + r->TodMode);
   const bool chip2 = r->Group == 2;
   write_word(board, chip2 ? kData2 : kData1, chip2 ? kCommand2 : kCommand1, kPointMasterMode,
              value);
@@ -152,8 +152,10 @@ BRDERROR counter_control(BoardInfo *board, const Am9513ControlRecord *record) {
     return set_error(5, "INVALID COUNTER SELECTION FOR GROUP 1");
   if (m.Group2Action && m.Group2Mask > 31)
     return set_error(5, "INVALID COUNTER SELECTION FOR GROUP 2");
-  if (m.Group1Action) write_reg(board, kCommand1, static_cast<uint8_t>(m.Group1Action * 32 + m.Group1Mask));
-  if (m.Group2Action) write_reg(board, kCommand2, static_cast<uint8_t>(m.Group2Action * 32 + m.Group2Mask));
+  if (m.Group1Action)
+    write_reg(board, kCommand1, static_cast<uint8_t>(m.Group1Action * 32 + m.Group1Mask));
+  if (m.Group2Action)
+    write_reg(board, kCommand2, static_cast<uint8_t>(m.Group2Action * 32 + m.Group2Mask));
   if (record->Status) {
     record->Status[0] = read_reg(board, kCommand1);
     record->Status[1] = read_reg(board, kCommand2);
@@ -188,8 +190,7 @@ BRDERROR special_function(BoardInfo *board, void *record) {
     return 0;
   }
   if (p.local > 2) return set_error(5, "INVALID COUNTER.  CAN ONLY SET ALARM ON 1,2,6 OR 7");
-  write_word(board, p.data, p.command, p.local == 1 ? kPointAlarm1 : kPointAlarm2,
-             r->AlarmValue);
+  write_word(board, p.data, p.command, p.local == 1 ? kPointAlarm1 : kPointAlarm2, r->AlarmValue);
   return 0;
 }
 

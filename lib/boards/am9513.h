@@ -26,8 +26,8 @@ void set_int_enable(const BoardInfo *board, bool on);
 
 // Commands.
 BRDERROR reset(BoardInfo *board);
-BRDERROR set_master_mode(BoardInfo *board, void *record);    // BRDMERLOMASTERMODE
-BRDERROR set_counter_mode(BoardInfo *board, void *record);   // BRDMERLOCOUNTERMODE
+BRDERROR set_master_mode(BoardInfo *board, void *record);  // BRDMERLOMASTERMODE
+BRDERROR set_counter_mode(BoardInfo *board, void *record); // BRDMERLOCOUNTERMODE
 BRDERROR counter_control(BoardInfo *board, const Am9513ControlRecord *record);
 BRDERROR set_load(BoardInfo *board, const Am9513RegisterRecord *record);
 BRDERROR set_hold(BoardInfo *board, const Am9513RegisterRecord *record);

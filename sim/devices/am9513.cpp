@@ -150,7 +150,7 @@ void Am9513::write_command(uint8_t command, uint64_t now) {
     }
   } else if (command <= 0xF5 && n >= 1) {
     count_edge(n - 1, now, 0); // a step counts whether or not the counter is armed
-  } // 0xF8, 0xF9 (prefetch) and the undefined codes change nothing here
+  }                            // 0xF8, 0xF9 (prefetch) and the undefined codes change nothing here
   settle(now);
 }
 
@@ -327,8 +327,8 @@ Am9513::Stop Am9513::run(int i, uint64_t edges) {
     stop.last_tc = done;
     if (!reload(i)) return stop;
     const bool alternate = k.mode & kCmAlternate;
-    const uint64_t cycle = alternate ? uint64_t{to_tc(i, k.hold)} + to_tc(i, k.load)
-                                     : to_tc(i, k.load);
+    const uint64_t cycle =
+        alternate ? uint64_t{to_tc(i, k.hold)} + to_tc(i, k.load) : to_tc(i, k.load);
     if (edges < cycle) continue;
     const uint64_t cycles = edges / cycle; // each ends where it began
     edges -= cycles * cycle;
@@ -382,8 +382,7 @@ void Am9513::gate_edge(int i) {
 
 void Am9513::pin_changed(int pin, bool rising, uint64_t now, int depth) {
   for (int j = 0; j < kCounters; ++j) {
-    if (gate_pin(j) == pin && edge_gated(j) && (gating(j) == kGateRising) == rising)
-      gate_edge(j);
+    if (gate_pin(j) == pin && edge_gated(j) && (gating(j) == kGateRising) == rising) gate_edge(j);
     if (source_pin(j) == pin && counting(j, now) && rising != counts_falling(j) &&
         depth < kMaxCascade)
       count_edge(j, now, depth + 1);

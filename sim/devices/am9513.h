@@ -95,14 +95,14 @@ private:
     bool triggered = false; // edge gating: an active edge has started the count
     bool toggle = false;
     Phase phase = Phase::Load;
-    uint64_t tc_ns = UINT64_MAX;    // the last TC
-    uint64_t tc_until = 0;          // TC lasts until then (UINT64_MAX: the next counted edge)
-    bool out_seen = false;          // output level last passed on to linked pins
+    uint64_t tc_ns = UINT64_MAX; // the last TC
+    uint64_t tc_until = 0;       // TC lasts until then (UINT64_MAX: the next counted edge)
+    bool out_seen = false;       // output level last passed on to linked pins
   };
 
   struct Stop {
-    uint64_t tcs = 0;      // TCs met
-    uint64_t last_tc = 0;  // counted edge (1-based) of the last one
+    uint64_t tcs = 0;     // TCs met
+    uint64_t last_tc = 0; // counted edge (1-based) of the last one
   };
 
   Counter &c(int counter) { return counters_[counter - 1]; }
@@ -118,8 +118,8 @@ private:
   int gating(int i) const { return counters_[i].mode >> 13; }
   int source(int i) const { return (counters_[i].mode >> 8) & 0x0F; }
   bool counts_falling(int i) const { return counters_[i].mode & 0x1000; }
-  int gate_pin(int i) const;   // the pin its gating reads; -1: none, or TC of N-1
-  int source_pin(int i) const; // the pin it counts; -1: an internal clock or TC of N-1
+  int gate_pin(int i) const;          // the pin its gating reads; -1: none, or TC of N-1
+  int source_pin(int i) const;        // the pin it counts; -1: an internal clock or TC of N-1
   bool source_is_static(int i) const; // edges known in advance (not passed on)
   DigitalWave source_wave(int i) const;
   bool pin_level(int pin, uint64_t now) const;

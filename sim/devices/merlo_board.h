@@ -31,13 +31,13 @@ public:
   using Access = LoggedAccess;
 
   static constexpr uint32_t kLength = 8;
-  static constexpr uint32_t kData1 = 0;     // R/W chip 1 data port
-  static constexpr uint32_t kCommand1 = 1;  // W chip 1 command, R its status
-  static constexpr uint32_t kDio = 3;       // R/W digital I/O byte, while chip 1 points at 0x1F
-  static constexpr uint32_t kData2 = 4;     // R/W chip 2 data port
-  static constexpr uint32_t kCommand2 = 5;  // W chip 2 command, R its status
-  static constexpr uint32_t kIntEnable = 6; // W bit 0 enables the interrupt, while chip 2
-                                            // points at 0x1F
+  static constexpr uint32_t kData1 = 0;       // R/W chip 1 data port
+  static constexpr uint32_t kCommand1 = 1;    // W chip 1 command, R its status
+  static constexpr uint32_t kDio = 3;         // R/W digital I/O byte, while chip 1 points at 0x1F
+  static constexpr uint32_t kData2 = 4;       // R/W chip 2 data port
+  static constexpr uint32_t kCommand2 = 5;    // W chip 2 command, R its status
+  static constexpr uint32_t kIntEnable = 6;   // W bit 0 enables the interrupt, while chip 2
+                                              // points at 0x1F
   static constexpr uint8_t kSelectAux = 0x1F; // the chips' status element selects 3 and 6
   static constexpr int kCounters = 10;
 

@@ -120,9 +120,9 @@ TEST_F(MerloApi, FrequencyMeasurementReadsTheSquareWavesWithinItsResolution) {
     uint8_t interval, source;
     double hz, count_hz; // what one count is worth
   } cases[] = {
-      {3, 1, 1000, 1},   {2, 1, 1000, 10},   {0, 1, 1000, 1000},
-      {3, 2, 37000, 1},  {2, 2, 37000, 10},  {1, 2, 37000, 100},
-      {3, 6, 1000, 1}, // GATE1 carries counter 1's signal too
+      {3, 1, 1000, 1},   {2, 1, 1000, 10},   {0, 1, 1000, 1000}, {3, 2, 37000, 1},
+      {2, 2, 37000, 10}, {1, 2, 37000, 100}, {3, 6, 1000, 1}, // GATE1 carries counter 1's signal
+                                                              // too
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(std::to_string(c.interval) + " / " + std::to_string(c.source));
@@ -210,8 +210,8 @@ TEST_F(MerloApi, PwmOutputHasTheRequestedFrequencyAndDutyCycle) {
     EXPECT_EQ(pwm.Init, 0);
     EXPECT_EQ(pwm.Static, 0);
     const bool chip2 = c.counter > 5;
-    const Shape s = shape_of(sample(kBase + (chip2 ? 5 : 1), chip2 ? c.counter - 5 : c.counter,
-                                    c.samples));
+    const Shape s =
+        shape_of(sample(kBase + (chip2 ? 5 : 1), chip2 ? c.counter - 5 : c.counter, c.samples));
     EXPECT_NEAR(s.period, 1e6 / c.hz, 1.0);
     EXPECT_NEAR(s.duty, c.duty / 100, 0.005);
   }
@@ -233,7 +233,7 @@ TEST_F(MerloApi, PwmQuickUpdateRewritesOnlyLoadAndHold) {
   testing::internal::CaptureStderr();
   ASSERT_EQ(brdMERLOPulseWidthModulation(handle_, &pwm), 0);
   const Traffic t = traffic(testing::internal::GetCapturedStderr());
-  const std::vector<std::string> expected = {"0x301 0xa", "0x300 0xe8", "0x300 0x3", // 1000
+  const std::vector<std::string> expected = {"0x301 0xa",  "0x300 0xe8", "0x300 0x3",  // 1000
                                              "0x301 0x12", "0x300 0xb8", "0x300 0xb"}; // 3000
   EXPECT_EQ(t.writes, expected);
   EXPECT_EQ(uint16_t{pwm.HighCount}, 3000);
@@ -301,37 +301,53 @@ TEST_F(MerloApi, RegisterCommandsWriteTheirCommandAndDataBytes) {
     std::function<BRDERROR(BRDHANDLE)> call;
     Writes writes;
   } cases[] = {
-      {"master mode 1", [&](BRDHANDLE h) { return brdMERLOSetMMR(h, &mm1); },
+      {"master mode 1",
+       [&](BRDHANDLE h) { return brdMERLOSetMMR(h, &mm1); },
        {"0x301 0x17", "0x300 0xb0", "0x300 0xc0"}},
-      {"master mode 2", [&](BRDHANDLE h) { return brdMERLOSetMMR(h, &mm2); },
+      {"master mode 2",
+       [&](BRDHANDLE h) { return brdMERLOSetMMR(h, &mm2); },
        {"0x305 0x17", "0x304 0x3e", "0x304 0xc5"}}, // 0xC000 + 5 x 256 + 3 x 16 + 8 + 4 + 2
-      {"counter mode 7", [&](BRDHANDLE h) { return brdMERLOSetCMR(h, &cm7); },
+      {"counter mode 7",
+       [&](BRDHANDLE h) { return brdMERLOSetCMR(h, &cm7); },
        {"0x305 0x2", "0x304 0xaa", "0x304 0x7c"}}, // 3 x 8192 + 4096 + 12 x 256 + 0xA8 + 2
-      {"gating 8", [&](BRDHANDLE h) { return brdMERLOSetCMR(h, &cm1); },
+      {"gating 8",
+       [&](BRDHANDLE h) { return brdMERLOSetCMR(h, &cm1); },
        {"0x301 0x1", "0x300 0x0", "0x300 0x0"}},
-      {"load 7", [](BRDHANDLE h) { return brdMERLOSetLoadRegister(h, 7, 0x1234); },
+      {"load 7",
+       [](BRDHANDLE h) { return brdMERLOSetLoadRegister(h, 7, 0x1234); },
        {"0x305 0xa", "0x304 0x34", "0x304 0x12"}},
-      {"hold 3", [](BRDHANDLE h) { return brdMERLOSetHoldRegister(h, 3, 0xBEEF); },
+      {"hold 3",
+       [](BRDHANDLE h) { return brdMERLOSetHoldRegister(h, 3, 0xBEEF); },
        {"0x301 0x13", "0x300 0xef", "0x300 0xbe"}},
-      {"clear 1", [&](BRDHANDLE h) { return brdMERLOSpecialCounterFunction(h, &clear1); },
+      {"clear 1",
+       [&](BRDHANDLE h) { return brdMERLOSpecialCounterFunction(h, &clear1); },
        {"0x301 0xe1"}},
-      {"set 6", [&](BRDHANDLE h) { return brdMERLOSpecialCounterFunction(h, &set6); },
+      {"set 6",
+       [&](BRDHANDLE h) { return brdMERLOSpecialCounterFunction(h, &set6); },
        {"0x305 0xe9"}},
-      {"step 9", [&](BRDHANDLE h) { return brdMERLOSpecialCounterFunction(h, &step9); },
+      {"step 9",
+       [&](BRDHANDLE h) { return brdMERLOSpecialCounterFunction(h, &step9); },
        {"0x305 0xf4"}},
-      {"alarm 7", [&](BRDHANDLE h) { return brdMERLOSpecialCounterFunction(h, &alarm7); },
+      {"alarm 7",
+       [&](BRDHANDLE h) { return brdMERLOSpecialCounterFunction(h, &alarm7); },
        {"0x305 0xf", "0x304 0x2", "0x304 0x1"}},
-      {"alarm 1", [&](BRDHANDLE h) { return brdMERLOSpecialCounterFunction(h, &alarm1); },
+      {"alarm 1",
+       [&](BRDHANDLE h) { return brdMERLOSpecialCounterFunction(h, &alarm1); },
        {"0x301 0x7", "0x300 0xcd", "0x300 0xab"}},
-      {"reset", [](BRDHANDLE h) { return brdMERLOReset(h); },
+      {"reset",
+       [](BRDHANDLE h) { return brdMERLOReset(h); },
        {"0x301 0xff", "0x301 0x5f", "0x301 0x15", "0x305 0xff", "0x305 0x5f", "0x305 0x15"}},
-      {"single 3", [](BRDHANDLE h) { return brdMERLOSingleCounterControl(h, 3, 1); },
+      {"single 3",
+       [](BRDHANDLE h) { return brdMERLOSingleCounterControl(h, 3, 1); },
        {"0x301 0x24"}},
-      {"single 7", [](BRDHANDLE h) { return brdMERLOSingleCounterControl(h, 7, 6); },
+      {"single 7",
+       [](BRDHANDLE h) { return brdMERLOSingleCounterControl(h, 7, 6); },
        {"0x305 0xc2"}},
-      {"dio out", [](BRDHANDLE h) { return brdDIOOutputByte(h, 2, 0x5A); },
+      {"dio out",
+       [](BRDHANDLE h) { return brdDIOOutputByte(h, 2, 0x5A); },
        {"0x301 0x1f", "0x303 0x5a"}},
-      {"dio bit", [](BRDHANDLE h) { return brdDIOOutputBit(h, 0, 7, 1); }, // from the shadow
+      {"dio bit",
+       [](BRDHANDLE h) { return brdDIOOutputBit(h, 0, 7, 1); }, // from the shadow
        {"0x301 0x1f", "0x303 0xda"}},
   };
   for (const auto &c : cases) {
@@ -405,16 +421,14 @@ TEST_F(MerloApi, RegistersReadBackFromTheChips) {
 
 TEST_F(MerloApi, ArgumentErrorsNameTheArgumentAndWriteNothing) {
   open("MERLO 0x300 irq=5\n", true);
-  const BRDMERLOMASTERMODE mm[] = {{0, 1, 0, 0, 0, 0}, {3, 1, 0, 0, 0, 0},
-                                          {1, 0, 0, 0, 0, 0}, {1, 17, 0, 0, 0, 0},
-                                          {1, 1, 16, 0, 0, 0}, {1, 1, 0, 0, 0, 4}};
+  const BRDMERLOMASTERMODE mm[] = {{0, 1, 0, 0, 0, 0},  {3, 1, 0, 0, 0, 0},  {1, 0, 0, 0, 0, 0},
+                                   {1, 17, 0, 0, 0, 0}, {1, 1, 16, 0, 0, 0}, {1, 1, 0, 0, 0, 4}};
   const BRDMERLOCOUNTERMODE cm[] = {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-                                           {11, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-                                           {1, 9, 0, 0, 0, 0, 0, 0, 0, 0},
-                                           {1, 0, 0, 16, 0, 0, 0, 0, 0, 0},
-                                           {1, 0, 0, 0, 0, 0, 0, 0, 0, 6}};
-  const BRDMERLOSPECIALFUNCTION sf[] = {{0, 0, 0}, {11, 0, 0}, {1, 4, 0}, {3, 3, 0},
-                                               {10, 3, 0}};
+                                    {11, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+                                    {1, 9, 0, 0, 0, 0, 0, 0, 0, 0},
+                                    {1, 0, 0, 16, 0, 0, 0, 0, 0, 0},
+                                    {1, 0, 0, 0, 0, 0, 0, 0, 0, 6}};
+  const BRDMERLOSPECIALFUNCTION sf[] = {{0, 0, 0}, {11, 0, 0}, {1, 4, 0}, {3, 3, 0}, {10, 3, 0}};
   const BRDMERLOMULTICTRL mc[] = {{7, 1, 0, 0}, {0, 0, 9, 1}, {1, 32, 0, 0}, {1, 1, 2, 32}};
   auto pwm = [](uint8_t counter, float hz) {
     BRDMERLOPWM p{};
@@ -424,8 +438,8 @@ TEST_F(MerloApi, ArgumentErrorsNameTheArgumentAndWriteNothing) {
     p.DutyCycle = 50;
     return p;
   };
-  BRDMERLOPWM pw[] = {pwm(0, 1000), pwm(11, 1000), pwm(1, 0.005f), pwm(1, 4000001),
-                             pwm(1, std::nanf("")), pwm(1, 0.01f), pwm(1, 0.99f)};
+  BRDMERLOPWM pw[] = {pwm(0, 1000),          pwm(11, 1000), pwm(1, 0.005f), pwm(1, 4000001),
+                      pwm(1, std::nanf("")), pwm(1, 0.01f), pwm(1, 0.99f)};
   using Call = std::function<BRDERROR(BRDHANDLE)>;
   float f = 0;
   uint16_t w = 0;
@@ -436,8 +450,10 @@ TEST_F(MerloApi, ArgumentErrorsNameTheArgumentAndWriteNothing) {
     Call call;
     const char *text;
   } cases[] = {
-      {[&](BRDHANDLE h) { return brdMERLOSetMMR(h, (void *)&mm[0]); }, "GROUP MUST BE EITHER 1 OR 2"},
-      {[&](BRDHANDLE h) { return brdMERLOSetMMR(h, (void *)&mm[1]); }, "GROUP MUST BE EITHER 1 OR 2"},
+      {[&](BRDHANDLE h) { return brdMERLOSetMMR(h, (void *)&mm[0]); },
+       "GROUP MUST BE EITHER 1 OR 2"},
+      {[&](BRDHANDLE h) { return brdMERLOSetMMR(h, (void *)&mm[1]); },
+       "GROUP MUST BE EITHER 1 OR 2"},
       {[&](BRDHANDLE h) { return brdMERLOSetMMR(h, (void *)&mm[2]); }, "FOUT DIVIDER MUST BE 1-16"},
       {[&](BRDHANDLE h) { return brdMERLOSetMMR(h, (void *)&mm[3]); }, "FOUT DIVIDER MUST BE 1-16"},
       {[&](BRDHANDLE h) { return brdMERLOSetMMR(h, (void *)&mm[4]); }, "FOUT SOURCE MUST BE 0-15"},
@@ -446,8 +462,10 @@ TEST_F(MerloApi, ArgumentErrorsNameTheArgumentAndWriteNothing) {
       {[&](BRDHANDLE h) { return brdMERLOSetCMR(h, (void *)&cm[1]); }, kCounter},
       {[&](BRDHANDLE h) { return brdMERLOSetCMR(h, (void *)&cm[2]); },
        "INVALID GATING OPTION, MUST BE 0-8"},
-      {[&](BRDHANDLE h) { return brdMERLOSetCMR(h, (void *)&cm[3]); }, "INVALID SOURCE, MUST BE 0-15"},
-      {[&](BRDHANDLE h) { return brdMERLOSetCMR(h, (void *)&cm[4]); }, "INVALID OUTPUT, MUST BE 0-5"},
+      {[&](BRDHANDLE h) { return brdMERLOSetCMR(h, (void *)&cm[3]); },
+       "INVALID SOURCE, MUST BE 0-15"},
+      {[&](BRDHANDLE h) { return brdMERLOSetCMR(h, (void *)&cm[4]); },
+       "INVALID OUTPUT, MUST BE 0-5"},
       {[&](BRDHANDLE h) { return brdMERLOSpecialCounterFunction(h, (void *)&sf[0]); }, kCounter},
       {[&](BRDHANDLE h) { return brdMERLOSpecialCounterFunction(h, (void *)&sf[1]); }, kCounter},
       {[&](BRDHANDLE h) { return brdMERLOSpecialCounterFunction(h, (void *)&sf[2]); },

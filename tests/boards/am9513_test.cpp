@@ -8,10 +8,10 @@
 
 namespace {
 
-using brdtest::RegsTest;
-using brdtest::Writes;
 using brd::Am9513FrequencyRecord;
 using brd::Am9513PeriodRecord;
+using brdtest::RegsTest;
+using brdtest::Writes;
 
 class Am9513Ops : public RegsTest {
 protected:
@@ -44,8 +44,11 @@ TEST_F(Am9513Ops, PwmChoosesTheFastestClockThatFitsSixteenBits) {
     float hz;
     uint32_t clock;
     uint16_t high; // at 50 %
-  } cases[] = {{1000, 4000000, 2000}, {50, 400000, 4000}, {6.5f, 40000, 3076},
-               {1, 40000, 20000},     {4000000, 4000000, 1}};
+  } cases[] = {{1000, 4000000, 2000},
+               {50, 400000, 4000},
+               {6.5f, 40000, 3076},
+               {1, 40000, 20000},
+               {4000000, 4000000, 1}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.hz);
     BRDMERLOPWM pwm{};

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -237,24 +238,29 @@ TEST(Am9513, MultiCounterSaveAndDisarm) {
 
 // --- the board ---------------------------------------------------------------------------
 
-bool load(sim::Machine &m, const char *text) {
+// What loading `text` reports; "" when the board is made.
+std::string load_report(sim::Machine &m, const char *text) {
   std::FILE *errors = std::tmpfile();
-  bool ok = sim::load_machine_text(text, "boards", m, errors);
+  const bool ok = sim::load_machine_text(text, "boards", m, errors);
+  std::string report = ok ? "" : "refused";
+  std::rewind(errors);
+  for (int ch; (ch = std::fgetc(errors)) != EOF;)
+    report += static_cast<char>(ch);
   std::fclose(errors);
-  return ok;
+  return report;
 }
 
 TEST(MerloBoard, MachineFileTakesClocksOnCountersOneToTenAndTheDigitalInput) {
-  for (const char *good : {"MERLO 0x300 irq=5 clk1=1000 clk10=37000 din0=0x5a\n",
-                           "NAVILAB 0x300 clk5=0x10\n"}) {
+  for (const char *good :
+       {"MERLO 0x300 irq=5 clk1=1000 clk10=37000 din0=0x5a\n", "NAVILAB 0x300 clk5=0x10\n"}) {
     sim::Machine m;
-    EXPECT_TRUE(load(m, good)) << good;
+    EXPECT_EQ(load_report(m, good), "") << good;
   }
-  for (const char *bad : {"MERLO 0x300 clk0=1000\n", "MERLO 0x300 clk11=1000\n",
-                          "MERLO 0x300 clk1=0\n", "MERLO 0x300 clk1=fast\n",
-                          "MERLO 0x300 clk1=20000001\n", "MERLO 0x300 din1=3\n"}) {
+  for (const char *bad :
+       {"MERLO 0x300 clk0=1000\n", "MERLO 0x300 clk11=1000\n", "MERLO 0x300 clk1=0\n",
+        "MERLO 0x300 clk1=fast\n", "MERLO 0x300 clk1=20000001\n", "MERLO 0x300 din1=3\n"}) {
     sim::Machine m;
-    EXPECT_FALSE(load(m, bad)) << bad;
+    EXPECT_NE(load_report(m, bad), "") << bad;
   }
 }
 
@@ -284,7 +290,7 @@ TEST(MerloBoard, DigitalPortAndInterruptEnableAnswerBehindTheSelection) {
 // chip 1's OUT4 link on GATE5.
 TEST(MerloBoard, CounterSignalsDriveSourceAndGatePins) {
   sim::Machine m;
-  ASSERT_TRUE(load(m, "MERLO 0x300 clk7=1000\n"));
+  ASSERT_EQ(load_report(m, "MERLO 0x300 clk7=1000\n"), "");
   auto *board = dynamic_cast<sim::MerloBoard *>(m.io().device_at(0x300));
   ASSERT_NE(board, nullptr);
   sim::IoSpace &io = m.io();
