@@ -97,7 +97,7 @@ constexpr uint16_t kPwmReloadBoth = 0x40, kPwmRepeat = 0x20;
 
 void reset_chips(BoardInfo *board) {
   for (unsigned port : {kCommand1, kCommand2})
-    for (uint8_t command : {kMasterReset, kLoadAll, uint8_t{0x15}})
+    for (uint8_t command : {kMasterReset, kLoadAll, uint8_t{5 + kHoldOffset}})
       write_reg(board, port, command);
 }
 
@@ -303,9 +303,8 @@ BRDERROR pwm_function(BoardInfo *board, const BRDPWM *pwm) {
   BRDMERLOPWM m{};
   m.Init = 1;
   m.Counter = pwm->PwmNum;
-  // A frequency beyond any float is refused as any frequency above 4 MHz.
-  const double freq = std::clamp(pwm->OutputFreq, -1e9, 1e9);
-  m.OutputFreq = static_cast<float>(std::isnan(pwm->OutputFreq) ? pwm->OutputFreq : freq);
+  // A frequency beyond any float is refused as any frequency above 4 MHz (a NaN stays).
+  m.OutputFreq = static_cast<float>(std::clamp(pwm->OutputFreq, -1e9, 1e9));
   m.DutyCycle = pwm->DutyCycle;
   m.Static = 0;
   return pulse_width_modulation(board, &m);

@@ -115,6 +115,40 @@ TEST(Am9513, RateGeneratorTogglesEveryLoadCountsOfF1) {
   EXPECT_EQ(c.am.read_status(10 * kS + 1500 * kUs) & 0x02, 0x02);
 }
 
+// TC lasts one source period: output 1 pulses high, output 5 low.
+TEST(Am9513, TerminalCountPulsesLastOneSourcePeriod) {
+  static const struct {
+    uint16_t mode;
+    bool idle;
+  } cases[] = {{0x0B21, false}, {0x0B25, true}};
+  for (const auto &k : cases) {
+    Chip c;
+    c.program(1, k.mode, 4); // a TC every microsecond
+    c.cmd(0x61);
+    EXPECT_EQ(c.am.out(1, 999), k.idle);
+    EXPECT_EQ(c.am.out(1, 1000), !k.idle);
+    EXPECT_EQ(c.am.out(1, 1249), !k.idle);
+    EXPECT_EQ(c.am.out(1, 1250), k.idle);
+    EXPECT_EQ(c.am.out(1, 5000 * kUs), !k.idle);
+  }
+}
+
+// Edge gating without the special gate: the count starts on the gate's rising edge and
+// stops at TC (no repetition); further edges do not retrigger it.
+TEST(Am9513, EdgeGatedOneShotStartsOnTheGateEdge) {
+  Chip c;
+  c.am.drive_pin(Pin::Gate1, sim::DigitalWave::square_hz(1000), 0);
+  c.t = 100 * kUs;
+  c.program(1, 0xCB02, 100); // rising edge of GATE1, F1, toggled output, once
+  c.cmd(0x61);
+  EXPECT_EQ(c.am.count(1, 1 * kMs), 100);
+  EXPECT_FALSE(c.am.out(1, 1 * kMs + 25 * kUs - 1));
+  EXPECT_TRUE(c.am.out(1, 1 * kMs + 25 * kUs));
+  EXPECT_FALSE(c.am.armed(1, 3 * kMs));
+  EXPECT_TRUE(c.am.out(1, 3 * kMs));
+  EXPECT_EQ(c.am.count(1, 3 * kMs), 100);
+}
+
 TEST(Am9513, AlternateReloadMakesTheDutyCycleOfLoadAndHold) {
   Chip c;
   c.program(3, 0x0B62, 3000, 1000); // load: low phase, hold: high phase
