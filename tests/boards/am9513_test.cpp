@@ -105,6 +105,20 @@ TEST_F(Am9513Ops, PeriodPollsTheHoldRegisterUntilACountIsSaved) {
                         "AM9513A COUNTER FUNCTION OVERFLOWED OR BUFFER OVERFLOW");
 }
 
+// A count saved only once the time-out has passed is still the result.
+TEST_F(Am9513Ops, PeriodKeepsACountReadPastTheTimeOut) {
+  regs().set(1, 0x00);
+  sim::Clock &clock = machine().clock();
+  const uint32_t deadline = clock.now_ms() + 3000;
+  regs().on_read(0, [&clock, deadline](uint32_t nth) -> uint32_t {
+    if (clock.now_ms() <= deadline) return 0; // the loop times out once past it
+    return nth % 2 ? 0x00 : 0x10;             // 16: 4 us of F1
+  });
+  Am9513PeriodRecord r{0, 0, {}, 0};
+  ASSERT_EQ(command(BRDCMD_MERLOMEASUREPERIOD, &r), 0) << brd::last_error_text();
+  EXPECT_FLOAT_EQ(r.Result, 16 / 4e6f);
+}
+
 TEST_F(Am9513Ops, DigitalByteGoesThroughTheChipSelection) {
   BRDDIOPARAMS dio{};
   dio.Value = 0x0F;
