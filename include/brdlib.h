@@ -492,6 +492,37 @@ typedef struct BRDMERLOPWM {
   uint8_t Static;     /* 18: state kept between calls */
 } BRDMERLOPWM;
 
+/** AM9513 master mode register (brdMERLOSetMMR). */
+typedef struct BRDMERLOMASTERMODE {
+  uint8_t Group;       /* 0: chip 1 or 2 */
+  uint8_t FoutDivider; /* 1: 1..16 */
+  uint8_t FoutSource;  /* 2: 0..15 */
+  uint8_t Compare1;    /* 3: flag */
+  uint8_t Compare2;    /* 4: flag */
+  uint8_t TodMode;     /* 5: 0..3 */
+} BRDMERLOMASTERMODE;
+
+/** AM9513 counter mode register (brdMERLOSetCMR). */
+typedef struct BRDMERLOCOUNTERMODE {
+  uint8_t Counter;      /* 0: 1..10 */
+  uint8_t Gating;       /* 1: 0..8 */
+  uint8_t GateEdge;     /* 2: flag, mode bit 12 */
+  uint8_t Source;       /* 3: 0..15 (11..15: 4 MHz, 400 kHz, 40 kHz, 4 kHz, 400 Hz) */
+  uint8_t SpecialGate;  /* 4: flag, mode bit 7 */
+  uint8_t ReloadSource; /* 5: flag, mode bit 6 (reload from load and hold) */
+  uint8_t Repeat;       /* 6: flag, mode bit 5 */
+  uint8_t Bcd;          /* 7: flag, mode bit 4 */
+  uint8_t CountUp;      /* 8: flag, mode bit 3 */
+  uint8_t Output;       /* 9: 0..5 */
+} BRDMERLOCOUNTERMODE;
+
+/** One AM9513 counter's clear, set, step or alarm (brdMERLOSpecialCounterFunction). */
+typedef struct BRDMERLOSPECIALFUNCTION {
+  uint8_t Counter;     /* 0: 1..10 */
+  uint8_t Action;      /* 1: 0 clear output, 1 set output, 2 step, 3 alarm */
+  uint16_t AlarmValue; /* 2: action 3 */
+} BRDMERLOSPECIALFUNCTION;
+
 #pragma pack(pop)
 
 /* ---------------------------------------------------------------------------

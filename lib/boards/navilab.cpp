@@ -1,4 +1,6 @@
-// navilab.cpp - the NAVILAB module (29): two interrupt levels; initialisation and release.
+// navilab.cpp - the NAVILAB module (29): two interrupt levels and the AM9513 counter
+// commands; initialisation and release.
+#include "am9513.h"
 #include "board_list.h"
 #include "board_release.h"
 #include "descriptor.h"
@@ -6,8 +8,8 @@
 
 namespace brd {
 
-constexpr auto kCommands =
-    command_table(kEngineCommands, kUserIntCommands<kAm9513UserInt, kAm9513SetFunction>);
+constexpr auto kCommands = command_table(kEngineCommands, am9513::kCommands,
+                                         kUserIntCommands<kAm9513UserInt, kAm9513SetFunction>);
 
 constexpr BoardModule kNavilab{.base_low = 0x40,
                                .base_high = 0x3C0,
@@ -17,12 +19,7 @@ constexpr BoardModule kNavilab{.base_low = 0x40,
 constexpr auto kNavilabTable = command_table(
     kIsaLifecycle, kCommands,
     kNotBuilt<BRDCMD_DIOINPUTBYTE, BRDCMD_DIOOUTPUTBYTE, BRDCMD_DIOINPUTBIT, BRDCMD_DIOOUTPUTBIT,
-              BRDCMD_MERLOSETMMR, BRDCMD_MERLOSETCMR, BRDCMD_MERLOCOUNTERCONTROL,
-              BRDCMD_MERLOSETLOADREGISTER, BRDCMD_MERLOSETHOLDREGISTER,
-              BRDCMD_MERLOREADHOLDREGISTER, BRDCMD_MERLOSPECIALCOUNTERFUNCTION,
-              BRDCMD_MERLOMEASUREFREQUENCY, BRDCMD_MERLOMEASUREPERIOD, BRDCMD_MERLORESET,
-              BRDCMD_MERLOPULSEWIDTHMODULATION, BRDCMD_GETEEPROM, BRDCMD_SETEEPROM,
-              BRDCMD_PWMFUNCTION, BRDCMD_INTERRUPTCONTROL>);
+              BRDCMD_GETEEPROM, BRDCMD_SETEEPROM, BRDCMD_INTERRUPTCONTROL>);
 static_assert(codes_unique(kNavilabTable));
 constexpr BoardDescriptor kNavilabBoard{
     .type = BRD_NAVILAB,

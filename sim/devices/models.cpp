@@ -4,6 +4,7 @@
 #include "fifo_board_config.h"
 #include "jantor_board.h"
 #include "nuvik_firmware.h"
+#include "merlo_board.h"
 #include "quillaz_board.h"
 #include "sbc_board_config.h"
 #include "tessin_board.h"
@@ -21,6 +22,7 @@ const ModelRegistry &ModelRegistry::builtin() {
     register_jantor(r);
     register_tessin(r);
     register_nuvik(r);
+    register_merlo_boards(r);
     return r;
   }();
   return registry;

@@ -113,6 +113,11 @@ static_assert(offsetof(BRDMERLOPWM, ClockUsed) == 10);
 static_assert(offsetof(BRDMERLOPWM, LowCount) == 14);
 static_assert(offsetof(BRDMERLOPWM, HighCount) == 16);
 static_assert(offsetof(BRDMERLOPWM, Static) == 18);
+static_assert(sizeof(BRDMERLOMASTERMODE) == 6);
+static_assert(offsetof(BRDMERLOCOUNTERMODE, Output) == 9);
+static_assert(sizeof(BRDMERLOCOUNTERMODE) == 10);
+static_assert(offsetof(BRDMERLOSPECIALFUNCTION, AlarmValue) == 2);
+static_assert(sizeof(BRDMERLOSPECIALFUNCTION) == 4);
 
 // Records the exports build from their arguments.
 static_assert(sizeof(brd::DaConvertRecord) == 5);
