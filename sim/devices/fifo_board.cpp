@@ -71,10 +71,11 @@ analog::FrontEndDesign FifoBoard::front_end_design(double noise_rms) {
   d.da_error_volts = 0.012;
   d.references.assign(std::begin(kNominalReferences), std::end(kNominalReferences));
   // The fine trims move well under a code per step, so a search can end within one.
-  d.trims = {{TrimTarget::AdOffset, 80.0, 1},   {TrimTarget::AdOffset, 4.0, 1},
-             {TrimTarget::AdGain, 0.03, -1},    {TrimTarget::AdGain, 0.0006, -1},
-             {TrimTarget::DaHigh, 0.1, 1},      {TrimTarget::DaHigh, 0.04, -1},
-             {TrimTarget::DaLow, 0.05, 1},      {TrimTarget::DaLow, 0.005, 1}};
+  // Trim DAC 4 sets the D/A span where no jumpers do; these boards' spans are jumpered.
+  d.trims = {{TrimTarget::AdOffset, 80.0, 1}, {TrimTarget::AdOffset, 4.0, 1},
+             {TrimTarget::AdGain, 0.03, -1},  {TrimTarget::AdGain, 0.0006, -1},
+             {TrimTarget::None, 0, 1},        {TrimTarget::DaHigh, 0.04, -1},
+             {TrimTarget::DaLow, 0.05, 1},    {TrimTarget::DaLow, 0.005, 1}};
   d.noise_rms = noise_rms;
   return d;
 }

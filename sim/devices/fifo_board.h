@@ -160,8 +160,9 @@ public:
   /// Why the EEPROM file of the configuration could not be used ("" when it could).
   const std::string &eeprom_error() const { return eeprom_error_; }
   /// The analog side of the FIFO family's boards: 16 setting codes, trim DACs 0/1 the
-  /// coarse and fine A/D offset, 2/3 the coarse and fine A/D gain, 4/5 the D/A upper end
-  /// (coarse, fine and reversed), 6/7 the lower end (coarse, fine).
+  /// coarse and fine A/D offset, 2/3 the coarse and fine A/D gain, 5 the D/A upper end
+  /// (reversed: a higher value lowers it), 6/7 the lower end (coarse, fine); trim DAC 4
+  /// moves nothing, the D/A span being the jumpers'.
   static analog::FrontEndDesign front_end_design(double noise_rms);
 
   double da_volts(int channel) const;

@@ -39,7 +39,8 @@ double ideal(double volts, const Span &s) {
 struct Member {
   const char *name;
   uint8_t type;
-  const char *line; // the machine line less its eeprom= key
+  const char *line;   // the machine line less its eeprom= key
+  double noise = 0;   // its noise= volts
 };
 
 class FifoCalApi : public ::testing::TestWithParam<Member> {
@@ -107,7 +108,15 @@ protected:
 const Member kMembers[] = {
     {"KORMANI", BRD_KORMANI, "KORMANI 0x300 irq=5 seed=5 ain9=0.5 ain10=1.1 ain11=3.3"},
     {"KORMAN48", BRD_KORMAN, "KORMAN 0x300 irq=5 rev=48 seed=17 ain9=0.5 ain10=1.1 ain11=3.3"},
+    {"KORMANINoisy", BRD_KORMANI,
+     "KORMANI 0x300 irq=5 seed=8 noise=0.00005 ain9=0.5 ain10=1.1 ain11=3.3", 0.00005},
 };
+
+// What input noise adds to a mean of `n` samples in a span: three of its standard
+// deviations, in codes.
+double noise_codes(const Span &s, double rms, int n) {
+  return 3 * rms * 65535 / (s.high - s.low) / std::sqrt(n);
+}
 
 struct Known {
   uint8_t channel;
@@ -138,24 +147,97 @@ TEST_P(FifoCalApi, AdAutoCalOfEveryModeReadsTrueAndTheNextRunDoesToo) {
   for (uint32_t i = 0; i < 4; ++i)
     EXPECT_EQ(eeprom(i), eeprom(64 + 4 * 9 + i));
 
+  const double rms = GetParam().noise;
   for (const Span &s : kSpans) {
     BRDADCALPARAMS v = verify(s.code);
-    EXPECT_LE(std::fabs(v.OffsetError), 1.0) << "mode " << int(s.code);
-    EXPECT_LE(std::fabs(v.GainError), 1.0) << "mode " << int(s.code);
+    EXPECT_LE(std::fabs(v.OffsetError), 1.0 + noise_codes(s, rms, 400)) << "mode " << int(s.code);
+    EXPECT_LE(std::fabs(v.GainError), 1.0 + noise_codes(s, rms, 400)) << "mode " << int(s.code);
   }
-  for (const Known &k : kKnown)
-    EXPECT_NEAR(sample(k.channel, k.span.code), ideal(k.volts, k.span), 2.0)
+  for (const Known &k : kKnown) // one sample: its noise is the input's own
+    EXPECT_NEAR(sample(k.channel, k.span.code), ideal(k.volts, k.span),
+                2.0 + noise_codes(k.span, rms, 1))
         << "channel " << int(k.channel) << " mode " << int(k.span.code);
 
   // A new run of the program: the EEPROM file holds what the calibration found.
   brdFree();
   open();
   for (const Known &k : kKnown)
-    EXPECT_NEAR(sample(k.channel, k.span.code), ideal(k.volts, k.span), 2.0)
+    EXPECT_NEAR(sample(k.channel, k.span.code), ideal(k.volts, k.span),
+                2.0 + noise_codes(k.span, rms, 1))
         << "next run: channel " << int(k.channel) << " mode " << int(k.span.code);
 }
 
 INSTANTIATE_TEST_SUITE_P(Members, FifoCalApi, ::testing::ValuesIn(kMembers),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+const Member kDaMembers[] = {
+    {"KORMANI90", BRD_KORMANI, "KORMANI 0x300 irq=5 rev=90 seed=23"},
+    {"KORMAN48", BRD_KORMAN, "KORMAN 0x300 irq=5 rev=48 seed=31"},
+    {"KORMANE", BRD_KORMANE, "KORMANE 0x300 irq=5 seed=2"},
+};
+
+class FifoDaCalApi : public FifoCalApi {
+protected:
+  BRDDACALPARAMS verify_da() {
+    BRDDACALPARAMS v{};
+    EXPECT_EQ(brdDACalVerify(handle_, &v), 0) << last_text();
+    return v;
+  }
+  // Output 0 at `code` as the calibrated A/D reads it on the -10..10 V setting.
+  double output_volts(uint32_t code) {
+    EXPECT_EQ(brdSetCalMux(handle_, 1), 0);
+    BRDADSETTINGS s{};
+    s.CurrentChannel = 7; // output 0, looped back while the multiplexer is on
+    s.Range = 1;
+    s.LoadCal = 1;
+    EXPECT_EQ(brdADSetSettings(handle_, &s), 0) << last_text();
+    EXPECT_EQ(brdDAConvert(handle_, 0, code), 0) << last_text();
+    double sum = 0;
+    for (int i = 0; i < 64; ++i) {
+      int16_t v = 0;
+      EXPECT_EQ(brdADSample(handle_, &v), 0);
+      sum += v;
+    }
+    EXPECT_EQ(brdSetCalMux(handle_, 0), 0);
+    return sum / 64 / 3276.75; // the calibrated setting: (V + 10) / 20 x 65535 - 32768
+  }
+};
+
+// The A/D first (the D/A is measured with it), then the D/A: the verify's errors within
+// a tenth of a D/A code of the targets, the end codes within a code of their ideal volts.
+TEST_P(FifoDaCalApi, DaAutoCalTrimsBothEnds) {
+  BRDAUTOCAL ad{};
+  ad.AdMode = 8;
+  ad.BootMode = 8;
+  ASSERT_EQ(brdADAutoCal(handle_, &ad), 0) << last_text();
+  BRDDACALPARAMS before = verify_da();
+  EXPECT_EQ(before.DaRangeMeasured, 1u);
+  EXPECT_EQ(before.DaUnipolar, 0u);
+  EXPECT_GT(std::max(std::fabs(before.GainError), std::fabs(before.OffsetError)), 0.5);
+
+  BRDAUTOCAL cal{};
+  cal.DaRange = 0;
+  ASSERT_EQ(brdDAAutoCal(handle_, &cal), 0) << last_text();
+  EXPECT_EQ(cal.DaRangeMeasured, 1u); // the jumpers set the range
+  EXPECT_EQ(cal.DaUnipolar, 0u);
+  BRDDACALPARAMS after = verify_da();
+  EXPECT_LE(std::fabs(after.GainError), 0.1);
+  EXPECT_LE(std::fabs(after.OffsetError), 0.1);
+  constexpr double kDaCode = 20.0 / 4096;
+  for (uint32_t code : {0u, 5u, 4091u, 4095u})
+    EXPECT_NEAR(output_volts(code), -10 + code * kDaCode, kDaCode) << "code " << code;
+  // Trim DAC 4 (the span) is not searched where the jumpers set the range; the coarse
+  // trims of both ends moved from mid-scale (the fine one of the low end may not need to).
+  EXPECT_EQ(eeprom(4), 128);
+  EXPECT_NE(eeprom(5), 128);
+  EXPECT_NE(eeprom(6), 128);
+}
+
+INSTANTIATE_TEST_SUITE_P(Members, FifoDaCalApi, ::testing::ValuesIn(kDaMembers),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

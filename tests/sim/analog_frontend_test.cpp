@@ -101,13 +101,16 @@ TEST(AnalogFrontEnd, DaTrimsMoveTheEndsTheirWay) {
   double high = fe.da_volts(-10, 10, 1.0, kLate), low = fe.da_volts(-10, 10, 0.0, kLate);
   EXPECT_NEAR(high, 10 + fe.da_high_error(), 1e-12);
   EXPECT_NEAR(low, -10 + fe.da_low_error(), 1e-12);
-  static const std::pair<int, int> raise[] = {{4, 1}, {5, -1}, {6, 1}, {7, 1}};
+  static const std::pair<int, int> raise[] = {{5, -1}, {6, 1}, {7, 1}};
   for (auto [trim, sense] : raise) {
     FrontEnd t = fifo_front_end(11);
     t.set_trim(trim, 200, 0);
     double end = trim < 6 ? t.da_volts(-10, 10, 1.0, kLate) : t.da_volts(-10, 10, 0.0, kLate);
     EXPECT_GT((end - (trim < 6 ? high : low)) * sense, 0) << "trim " << trim;
   }
+  FrontEnd span = fifo_front_end(11); // the jumpers set the span: trim DAC 4 moves nothing
+  span.set_trim(4, 0, 0);
+  EXPECT_EQ(span.da_volts(-10, 10, 1.0, kLate), high);
 }
 
 TEST(AnalogFrontEnd, NoiseHasTheRmsAsked) {
