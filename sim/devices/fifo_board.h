@@ -236,6 +236,8 @@ public:
   };
   /// Keeps a record of every conversion from now on (off by default).
   void record_conversions(bool on);
+  /// Conversions made since the board was made (recorded or not).
+  uint64_t conversion_count() const;
   std::vector<Conversion> conversions() const;
 
   FifoMember member() const { return member_; }
@@ -375,6 +377,7 @@ private:
   uint64_t settle_until_ = 0;
   bool recording_ = false;
   std::vector<Conversion> conversions_;
+  uint64_t conversion_count_ = 0;
 
   // D/A and waveform buffer.
   std::array<Dac, kDacChannels> dac_{};
