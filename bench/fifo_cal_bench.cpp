@@ -1,16 +1,10 @@
 // fifo_cal_bench.cpp - the full A/D auto-calibration (all twelve modes) of a simulated
 // KORMANI with analog errors of its own, on virtual time, through the export: wall time,
 // the simulated time it takes (the real board's minutes) and the samples it converts.
-#include "core/registry.h"
-#include "frame/routers.h"
-#include "hw/driver.h"
-#include "hw/platform/sim_platform.h"
+#include "bench_board.h"
 #include "sim/devices/fifo_board.h"
-#include "sim/machine.h"
 
 #include <benchmark/benchmark.h>
-
-#include <cstring>
 
 namespace {
 
@@ -22,17 +16,7 @@ struct Run {
     sim::FifoBoardConfig config{sim::FifoMember::Kormani, 96};
     config.seed = 5;
     board = &m->add_device<sim::FifoBoard>(0x300, sim::FifoBoard::kLength, m->clock(), config);
-    brd::install_platform(std::make_unique<brd::SimPlatform>(std::move(m)));
-    brd::clear_registry();
-    brd::DriverOpen();
-    BRDINITPARAMS params;
-    std::memset(&params, 0, sizeof params);
-    params.BoardType = BRD_KORMANI;
-    params.BaseAddress = 0x300;
-    params.IntLevel = 5;
-    brd::router_for(BRD_KORMANI)(0, BRDCMD_INITBOARD, &params);
-    handle = params.Handle;
-    brd::board_info(handle)->Reserved = 0;
+    handle = brdbench::start_board(std::move(m), BRD_KORMANI, 0x300, 5);
   }
   ~Run() {
     brd::router_for(BRD_KORMANI)(handle, BRDCMD_FREEBOARD, nullptr);
