@@ -37,10 +37,10 @@ namespace calib {
 
 /// How the members' calibrations differ: their own settings, convert and references.
 struct Member {
-  Operation settings;     // A/D settings (BRDADSETTINGS *)
-  Operation convert;      // D/A convert (DaConvertRecord *)
-  uint8_t references;     // EEPROM address of the first reference entry
-  bool da_width_check;    // KORMANI: the D/A configuration tells 16-bit converters
+  Operation settings;  // A/D settings (BRDADSETTINGS *)
+  Operation convert;   // D/A convert (DaConvertRecord *)
+  uint8_t references;  // EEPROM address of the first reference entry
+  bool da_width_check; // KORMANI: the D/A configuration tells 16-bit converters
 };
 const Member &member_of(const BoardInfo *board);
 

@@ -52,7 +52,7 @@ BRDERROR refuse_older(const BoardInfo *board) {
 BRDERROR read_references(const BoardInfo *board, References *out) {
   const uint8_t first = member_of(board).references;
   for (int i = 0; i < kReferences; ++i) {
-    brd::cal::RefEntry entry{};
+    brd::cal::RefVoltageEntry entry{};
     for (int b = 0; b < 3; ++b)
       if (BRDERROR error = read_eeprom(board, static_cast<uint8_t>(first + 3 * i + b), &entry[b]))
         return error;
@@ -124,7 +124,7 @@ BRDERROR set_references_command(BoardInfo *board, const double *values) {
   if (BRDERROR error = brd::cal::check_references(references, kReferences)) return error;
   const uint8_t first = calib::member_of(board).references;
   for (int i = 0; i < kReferences; ++i) {
-    brd::cal::RefEntry entry{};
+    brd::cal::RefVoltageEntry entry{};
     brd::cal::encode_reference(references[i], &entry);
     for (int b = 0; b < 3; ++b)
       if (BRDERROR error = write_eeprom(board, static_cast<uint8_t>(first + 3 * i + b), entry[b]))

@@ -11,7 +11,7 @@ namespace brd::fifo {
 namespace {
 
 constexpr uint32_t kControllerTimeoutMs = 3000;
-constexpr uint32_t kResetMs = 600; // command 1 restarts the controller
+constexpr uint32_t kResetMs = 600;      // command 1 restarts the controller
 constexpr uint32_t kLastAddress = 0x7F; // bit 7 of the address register asks for a read
 
 bool controller_ready(const BoardInfo *board) {
@@ -70,8 +70,9 @@ BRDERROR pic_prog_enable(BoardInfo *board, const uint32_t *value) {
 BRDERROR pic_prog_set(BoardInfo *board, const PicProgRecord *record) {
   select_page(board, kPageCalController);
   const uint32_t *v = record->Value;
-  write_reg(board, kCalProgram,
-            static_cast<uint8_t>((v[0] ? 0x20 : 0x10) + (v[1] ? 0x08 : 0x04) + (v[2] ? 0x02 : 0x01)));
+  write_reg(
+      board, kCalProgram,
+      static_cast<uint8_t>((v[0] ? 0x20 : 0x10) + (v[1] ? 0x08 : 0x04) + (v[2] ? 0x02 : 0x01)));
   return 0;
 }
 

@@ -67,14 +67,15 @@ struct Search {
 // Output 0 at `code`, trimmed toward `target`; the value found is kept in EEPROM `dac`.
 BRDERROR end_search(BoardInfo *board, const Search &s, int32_t target) {
   uint8_t found = calib::kMidScale;
-  BRDERROR error = calib::binary_search(board, s.dac, &found, [&](float *err, int *way) -> BRDERROR {
-    float m = 0;
-    if (BRDERROR e = output(board, s.code, &m)) return e;
-    *err = std::fabs(m - static_cast<float>(target));
-    bool above = m >= static_cast<float>(target);
-    *way = (above == (s.dir == 1)) ? -1 : 1;
-    return 0;
-  });
+  BRDERROR error =
+      calib::binary_search(board, s.dac, &found, [&](float *err, int *way) -> BRDERROR {
+        float m = 0;
+        if (BRDERROR e = output(board, s.code, &m)) return e;
+        *err = std::fabs(m - static_cast<float>(target));
+        bool above = m >= static_cast<float>(target);
+        *way = (above == (s.dir == 1)) ? -1 : 1;
+        return 0;
+      });
   if (error) return error;
   return write_eeprom(board, s.dac, found);
 }

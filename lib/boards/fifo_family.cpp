@@ -199,8 +199,8 @@ constexpr BoardDescriptor kKormaneBoard =
 constexpr BoardModule kRufel = fifo::member(0x140, level(5) | level(6), fifo::enhanced_defaults);
 
 constexpr dio::Layout kRufelPorts = dio::fifo_ports(3, fifo::dio_set_config_rufel);
-constexpr auto kRufelTable = command_table(kIsaLifecycle, fifo::kRufelCommands,
-                                           fifo::kCalCommands, fifo::kControllerCommands);
+constexpr auto kRufelTable = command_table(kIsaLifecycle, fifo::kRufelCommands, fifo::kCalCommands,
+                                           fifo::kControllerCommands);
 static_assert(codes_unique(kRufelTable));
 constexpr BoardDescriptor kRufelBoard =
     fifo::member_board(BRD_RUFEL, {"BRD_RUFEL"}, &kRufel, kRufelTable, 32, 2048, &kRufelPorts);

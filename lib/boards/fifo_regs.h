@@ -129,7 +129,7 @@ inline constexpr uint8_t kEnhancedOff = 0xA7;     // switches them off
 inline constexpr uint8_t kDaConfig12Bit = 0x40; // read: 12-bit converters are fitted
 
 // kCalAddress.
-inline constexpr uint8_t kCalBusyBit = 7;      // read: the controller is busy
+inline constexpr uint8_t kCalBusyBit = 7;        // read: the controller is busy
 inline constexpr uint8_t kCalReadRequest = 0x80; // written with the address: a read
 
 // kCalProgram.

@@ -16,7 +16,7 @@ constexpr uint32_t kSign = 1u << 23;
 
 // Rounding to the nearest unit keeps 0.29 as 0.29000: m x 100000 is 28999.999... in
 // binary floating point, which its integer part would store as 0.28999.
-bool encode_reference(double volts, RefEntry *out) {
+bool encode_reference(double volts, RefVoltageEntry *out) {
   if (!std::isfinite(volts) || std::fabs(volts) >= 64.0) return false;
   long long units = std::llround(std::fabs(volts) * kUnits);
   if (units >= kLimit) return false;
@@ -27,18 +27,18 @@ bool encode_reference(double volts, RefEntry *out) {
   return true;
 }
 
-double decode_reference(const RefEntry &entry) {
+double decode_reference(const RefVoltageEntry &entry) {
   uint32_t bits = uint32_t{entry[0]} << 16 | uint32_t{entry[1]} << 8 | entry[2];
   double v = ((bits >> 17) & 63) + static_cast<double>(bits & 0x1FFFF) / kUnits;
   return bits & kSign ? -v : v;
 }
 
 BRDERROR check_references(const double *volts, int count) {
-  RefEntry entry{};
+  RefVoltageEntry entry{};
   for (int i = 0; i < count; ++i)
     if (!encode_reference(volts[i], &entry))
-      return set_error_fmt(5, "INVALID REFERENCE VOLTAGE %d SPECIFIED (MAGNITUDE MUST BE BELOW 64 V)",
-                           i);
+      return set_error_fmt(
+          5, "INVALID REFERENCE VOLTAGE %d SPECIFIED (MAGNITUDE MUST BE BELOW 64 V)", i);
   return 0;
 }
 

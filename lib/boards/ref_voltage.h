@@ -12,13 +12,13 @@ namespace brd::cal {
 
 /// Bytes of one entry, most significant first: bit 23 the sign, bits 22-17 the integer
 /// part 0-63, bits 16-0 the fraction in units of 0.00001.
-using RefEntry = std::array<uint8_t, 3>;
+using RefVoltageEntry = std::array<uint8_t, 3>;
 
 /// The entry of `volts`, rounded to the nearest 0.00001 V. False (nothing stored) when
 /// the voltage is not finite or its magnitude rounds to 64 or more, which the six
 /// integer bits cannot hold.
-bool encode_reference(double volts, RefEntry *out);
-double decode_reference(const RefEntry &entry);
+bool encode_reference(double volts, RefVoltageEntry *out);
+double decode_reference(const RefVoltageEntry &entry);
 
 /// Checks `count` voltages before any is stored: 0, or error 5 naming the first that
 /// encode_reference refuses.

@@ -87,7 +87,8 @@ std::array<uint8_t, FifoBoard::kEepromSize> FifoBoard::factory_eeprom() const {
     bytes[a] = 128; // power-up trims, mid-scale
   for (int a = 64; a < 128; ++a)
     bytes[a] = 128; // per-setting A/D trims
-  front_.store_references(bytes, traits().ref_address); // the true voltages, as measured
+  // The references' true voltages, as the factory measured them.
+  front_.store_references(bytes, traits().ref_address);
   return bytes;
 }
 

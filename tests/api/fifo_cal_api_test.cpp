@@ -27,9 +27,9 @@ struct Span {
   uint8_t code;
   double low, high;
 };
-constexpr Span kSpans[] = {{0, -5, 5},      {1, -2.5, 2.5},  {2, -1.25, 1.25}, {3, -0.625, 0.625},
-                           {8, -10, 10},    {9, -5, 5},      {10, -2.5, 2.5},  {11, -1.25, 1.25},
-                           {12, 0, 10},     {13, 0, 5},      {14, 0, 2.5},     {15, 0, 1.25}};
+constexpr Span kSpans[] = {{0, -5, 5},   {1, -2.5, 2.5}, {2, -1.25, 1.25}, {3, -0.625, 0.625},
+                           {8, -10, 10}, {9, -5, 5},     {10, -2.5, 2.5},  {11, -1.25, 1.25},
+                           {12, 0, 10},  {13, 0, 5},     {14, 0, 2.5},     {15, 0, 1.25}};
 
 // The code a voltage ideally gives: the integer part of (V - low) / span x 65535 - 32768.
 double ideal(double volts, const Span &s) {
@@ -39,8 +39,8 @@ double ideal(double volts, const Span &s) {
 struct Member {
   const char *name;
   uint8_t type;
-  const char *line;   // the machine line less its eeprom= key
-  double noise = 0;   // its noise= volts
+  const char *line; // the machine line less its eeprom= key
+  double noise = 0; // its noise= volts
 };
 
 class FifoCalApi : public ::testing::TestWithParam<Member> {
@@ -123,7 +123,7 @@ struct Known {
   double volts;
   Span span;
 };
-constexpr Known kKnown[] = {{9, 0.5, kSpans[3]},  {10, 1.1, kSpans[7]}, {11, 3.3, kSpans[5]},
+constexpr Known kKnown[] = {{9, 0.5, kSpans[3]},  {10, 1.1, kSpans[7]},  {11, 3.3, kSpans[5]},
                             {11, 3.3, kSpans[8]}, {10, 1.1, kSpans[11]}, {11, 3.3, kSpans[4]}};
 
 TEST_P(FifoCalApi, AdAutoCalOfEveryModeReadsTrueAndTheNextRunDoesToo) {

@@ -45,13 +45,12 @@ TEST_F(FifoCal, ReferenceVoltagesAreStoredRoundedAndReadBack) {
     uint8_t bytes[3];
   };
   static const Case cases[] = {
-      {9.87654, {0x13, 0x56, 0x66}}, // 9 << 17 | 87654
-      {9.5, {0x12, 0xC3, 0x50}},     // 9 << 17 | 50000
-      {0.29, {0x00, 0x71, 0x48}},    // 29000, not the 28999 that m x 100000 truncates to
-      {-2.25, {0x84, 0x61, 0xA8}},   // sign, 2 << 17 | 25000
+      {9.87654, {0x13, 0x56, 0x66}},   // 9 << 17 | 87654
+      {9.5, {0x12, 0xC3, 0x50}},       // 9 << 17 | 50000
+      {0.29, {0x00, 0x71, 0x48}},      // 29000, not the 28999 that m x 100000 truncates to
+      {-2.25, {0x84, 0x61, 0xA8}},     // sign, 2 << 17 | 25000
       {63.999994, {0x7F, 0x86, 0x9F}}, // 63 << 17 | 99999
-      {0.0, {0x00, 0x00, 0x00}},
-      {1.000004, {0x02, 0x00, 0x00}}, // rounds to 1.00000
+      {0.0, {0x00, 0x00, 0x00}},       {1.000004, {0x02, 0x00, 0x00}}, // rounds to 1.00000
   };
   for (auto [type, member, first] : {std::tuple{BRD_KORMANE, FifoMember::Kormane, 32},
                                      std::tuple{BRD_ARGOLA, FifoMember::Argola, 8}}) {
@@ -257,10 +256,10 @@ TEST_F(FifoCal, EachCalibrationReportsItsSteps) {
   BRDDACALPARAMS dv{};
   ASSERT_EQ(command(h, BRDCMD_DACALVERIFY, &dv), 0);
   const std::vector<Report> expected = {
-      {1, 0, 1}, {1, 1, 1},                       // one mode
-      {2, 0, 2}, {2, 1, 2}, {2, 2, 2},            // offset, gain
+      {1, 0, 1}, {1, 1, 1},                                  // one mode
+      {2, 0, 2}, {2, 1, 2}, {2, 2, 2},                       // offset, gain
       {3, 0, 4}, {3, 1, 4}, {3, 2, 4}, {3, 3, 4}, {3, 4, 4}, // four end searches
-      {4, 0, 2}, {4, 1, 2}, {4, 2, 2},            // gain, offset
+      {4, 0, 2}, {4, 1, 2}, {4, 2, 2},                       // gain, offset
   };
   EXPECT_EQ(reports, expected);
 }

@@ -133,8 +133,8 @@ TEST(AnalogFrontEnd, FifoBoardReadsItsErrorsAndStoresItsTrueReferences) {
   auto &board = m.add_device<FifoBoard>(0x300, FifoBoard::kLength, m.clock(), config);
   const FrontEnd &fe = board.front_end();
   for (int i = 0; i < 7; ++i) {
-    uint32_t bits = board.eeprom(32 + 3 * i) << 16 | board.eeprom(33 + 3 * i) << 8 |
-                    board.eeprom(34 + 3 * i);
+    uint32_t bits =
+        board.eeprom(32 + 3 * i) << 16 | board.eeprom(33 + 3 * i) << 8 | board.eeprom(34 + 3 * i);
     EXPECT_NEAR(sim::analog::decode_reference(bits), fe.reference(i), 0.5e-5);
     if (i < 5) {
       EXPECT_NE(fe.reference(i), FifoBoard::front_end_design(0).references[i]);
@@ -168,8 +168,8 @@ TEST(AnalogFrontEnd, MachineKeysSeedNoiseAndEeprom) {
 }
 
 TEST(AnalogFrontEnd, EepromFileKeepsWritesAcrossBoards) {
-  auto path = std::filesystem::temp_directory_path() /
-              ("brd_fe_eeprom_" + std::to_string(::getpid()));
+  auto path =
+      std::filesystem::temp_directory_path() / ("brd_fe_eeprom_" + std::to_string(::getpid()));
   std::filesystem::remove(path);
   sim::FifoBoardConfig config{FifoMember::Kormani, 96};
   config.seed = 9;
