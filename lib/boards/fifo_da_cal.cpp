@@ -11,6 +11,7 @@
 #include "fifo_family.h"
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace brd::fifo {
@@ -80,7 +81,7 @@ BRDERROR end_search(BoardInfo *board, const Search &s, int32_t target) {
   return write_eeprom(board, s.dac, found);
 }
 
-// The D/A trims as they were before, put back when the calibration cannot go on.
+// The D/A trims as they were stored before, put back when the calibration cannot finish.
 struct Kept {
   uint8_t eeprom[4];
 };
@@ -100,8 +101,6 @@ void restore(BoardInfo *board, const Kept &kept) {
 }
 
 BRDERROR calibrate(BoardInfo *board, BRDAUTOCAL *cal) {
-  Kept kept{};
-  if (BRDERROR error = keep(board, &kept)) return error;
   for (uint8_t d = 4; d < 8; ++d) {
     if (BRDERROR error = trim(board, d, calib::kMidScale)) return error;
     if (BRDERROR error = write_eeprom(board, d, calib::kMidScale)) return error;
@@ -120,8 +119,7 @@ BRDERROR calibrate(BoardInfo *board, BRDAUTOCAL *cal) {
   double range = cal->DaRange;
   if (cal->DaRangeMeasured) {
     if (BRDERROR error = measured_range(board, &range)) return error;
-  } else if (!(range > 0)) { // no span to aim for: the stored values stay
-    restore(board, kept);
+  } else if (!(range > 0)) { // no span to aim for
     return set_error(5, kBadRange);
   }
   const bool unipolar = cal->DaUnipolar;
@@ -148,8 +146,15 @@ BRDERROR da_auto_cal(BoardInfo *board, BRDAUTOCAL *cal) {
   if (!(static_cast<float>(cal->DaRange) <= 10.0f)) return set_error(5, kBadRange);
   if (BRDERROR error = refuse_unsupported(board)) return error;
   if (BRDERROR error = calib::set_ad(board, kMeasuring, kLoopback, true)) return error;
+  Kept kept{};
+  if (BRDERROR error = keep(board, &kept)) return error;
   cal_mux(board, true);
   BRDERROR error = calibrate(board, cal);
+  if (error) { // a calibration that did not finish leaves the stored values as they were
+    std::string text = last_error_text();
+    restore(board, kept);
+    set_error(error, text.c_str());
+  }
   cal_mux(board, false);
   return error;
 }

@@ -52,6 +52,9 @@ struct FifoBoardConfig {
   double noise_rms = 0;
   /// EEPROM kept in this file across runs ("": fresh factory contents).
   std::string eeprom_path;
+  /// Trim DAC 4 sets the D/A span (a board without span jumpers); otherwise it moves
+  /// nothing.
+  bool da_span_trimmed = false;
 };
 
 class FifoBoard : public Device {
@@ -162,8 +165,8 @@ public:
   /// The analog side of the FIFO family's boards: 16 setting codes, trim DACs 0/1 the
   /// coarse and fine A/D offset, 2/3 the coarse and fine A/D gain, 5 the D/A upper end
   /// (reversed: a higher value lowers it), 6/7 the lower end (coarse, fine); trim DAC 4
-  /// moves nothing, the D/A span being the jumpers'.
-  static analog::FrontEndDesign front_end_design(double noise_rms);
+  /// moves nothing where jumpers set the D/A span, else the upper end coarsely.
+  static analog::FrontEndDesign front_end_design(double noise_rms, bool da_span_trimmed = false);
 
   double da_volts(int channel) const;
   uint32_t da_code(int channel) const;

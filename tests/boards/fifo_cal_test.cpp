@@ -3,6 +3,7 @@
 // codes a calibration writes and copies, what the library refuses to run, the
 // failures on the way (busy trim DACs, a dead reference) and the progress reports.
 #include "boards_fixture.h"
+#include "core/api_records.h"
 #include "core/progress.h"
 #include "sim/devices/fifo_board.h"
 
@@ -25,9 +26,11 @@ protected:
     brd::set_progress_function(nullptr, nullptr);
     BoardTest::TearDown();
   }
-  uint16_t start(uint8_t type, FifoMember member, std::optional<uint8_t> revision = {}) {
+  uint16_t start(uint8_t type, FifoMember member, std::optional<uint8_t> revision = {},
+                 bool da_span_trimmed = false) {
     sim::FifoBoardConfig config{member, revision};
     config.seed = 12;
+    config.da_span_trimmed = da_span_trimmed;
     model_ = &machine().add_device<FifoBoard>(0x300, FifoBoard::kLength, machine().clock(), config);
     BRDINITPARAMS params = block(0x300, 5);
     EXPECT_EQ(init(type, params), 0) << brd::last_error_text();
@@ -231,6 +234,60 @@ TEST_F(FifoCal, ADeadReferenceIsRefusedBeforeAnythingIsTrimmed) {
   BRDADCALPARAMS v{};
   v.AdMode = 13; // its gain reference is reference 0
   expect_error(command(h, BRDCMD_ADCALVERIFY, &v), 5, "REFERENCE VOLTAGES DO NOT FIT AD MODE 13");
+}
+
+// Without span jumpers trim DAC 4 sets the D/A span: the calibration sees it move the
+// output, takes the caller's range and searches trim DAC 4 too; without a range it
+// refuses, and the stored D/A values stay as they were.
+TEST_F(FifoCal, DaSpanSetByTrimDac4TakesTheCallersRange) {
+  uint16_t h = start(BRD_KORMANE, FifoMember::Kormane, std::nullopt, true);
+  BRDAUTOCAL ad{};
+  ad.AdMode = 8; // the D/A is measured on this setting
+  ASSERT_EQ(command(h, BRDCMD_ADAUTOCAL, &ad), 0);
+  for (int d = 4; d < 8; ++d)
+    model_->set_eeprom(d, static_cast<uint8_t>(100 + d));
+  BRDAUTOCAL cal{};
+  cal.DaRange = 0;
+  expect_error(command(h, BRDCMD_DAAUTOCAL, &cal), 5, "INVALID DARANGE SPECIFIED");
+  EXPECT_EQ(cal.DaRangeMeasured, 0u);
+  for (int d = 4; d < 8; ++d) {
+    EXPECT_EQ(model_->eeprom(d), 100 + d);
+    EXPECT_EQ(model_->trim_dac(d), 100 + d);
+  }
+  EXPECT_FALSE(mux_on());
+
+  cal.DaRange = 10.0;
+  ASSERT_EQ(command(h, BRDCMD_DAAUTOCAL, &cal), 0) << brd::last_error_text();
+  EXPECT_EQ(cal.DaRangeMeasured, 0u);
+  EXPECT_NE(model_->eeprom(4), 128);
+  BRDDACALPARAMS v{};
+  v.DaRange = 10.0;
+  ASSERT_EQ(command(h, BRDCMD_DACALVERIFY, &v), 0);
+  EXPECT_EQ(v.DaRangeMeasured, 0u);
+  EXPECT_LE(std::fabs(v.GainError), 0.1);
+  EXPECT_LE(std::fabs(v.OffsetError), 0.1);
+  constexpr double kCode = 20.0 / 4096; // +-10 V in 12 bits
+  for (uint32_t code : {5u, 4091u}) {
+    brd::DaConvertRecord r{0, code};
+    ASSERT_EQ(command(h, BRDCMD_DACONVERT, &r), 0);
+    EXPECT_NEAR(model_->da_volts(0), -10 + code * kCode, kCode) << code;
+  }
+}
+
+TEST_F(FifoCal, DaConverterThatStaysBusyLeavesTheStoredValues) {
+  uint16_t h = start(BRD_ARGOLA, FifoMember::Argola);
+  for (int d = 4; d < 8; ++d)
+    model_->set_eeprom(d, static_cast<uint8_t>(90 + d));
+  model_->stick(FifoBoard::Busy::DacBusy);
+  BRDAUTOCAL cal{};
+  expect_error(command(h, BRDCMD_DAAUTOCAL, &cal), 20, "DACBUSY BIT TIMED OUT");
+  for (int d = 4; d < 8; ++d)
+    EXPECT_EQ(model_->eeprom(d), 90 + d);
+  EXPECT_FALSE(mux_on());
+  BRDDACALPARAMS v{};
+  EXPECT_EQ(command(h, BRDCMD_DACALVERIFY, &v), 0); // its failures are only recorded
+  EXPECT_EQ(brd::last_error_code(), 20);
+  EXPECT_FALSE(mux_on());
 }
 
 struct Report {
