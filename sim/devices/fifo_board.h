@@ -158,7 +158,8 @@ public:
   /// One of the seven calibration references (channels 0-6 while the calibration mux is on).
   void set_reference(int index, double volts);
   double reference(int index) const;
-  /// The analog front end: the board's own errors, trims and references.
+  /// The analog front end: the board's own errors, trims and references. Not locked:
+  /// a test reads it while nothing else drives the board.
   const analog::FrontEnd &front_end() const { return front_; }
   /// Why the EEPROM file of the configuration could not be used ("" when it could).
   const std::string &eeprom_error() const { return eeprom_error_; }
