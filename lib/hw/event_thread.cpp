@@ -91,6 +91,13 @@ std::unique_ptr<EventThread> EventThread::start(EventCallback callback, void *ar
   return thread;
 }
 
+int EventThread::set_realtime(int priority) {
+  if (!thread_.joinable()) return 0;
+  sched_param param{};
+  param.sched_priority = priority;
+  return pthread_setschedparam(thread_.native_handle(), SCHED_FIFO, &param);
+}
+
 EventThread::~EventThread() {
   close_handle(handle_);
   {

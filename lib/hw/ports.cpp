@@ -155,6 +155,9 @@ BRDERROR brdGetTime(uint32_t *ms) {
   return 0;
 }
 
-BRDERROR brdSetSystemPriority(uint32_t) { return 0; }
+BRDERROR brdSetSystemPriority(uint32_t) {
+  platform().set_system_priority();
+  return 0;
+}
 
 } // extern "C"

@@ -28,6 +28,7 @@ struct CardItem {
   uint32_t user_address = 0;   // memory range: where the library sees it
   uint32_t kernel_address = 0; // memory range: where the interrupt service sees it
   uint32_t int_handle = 0;     // interrupt: the handle for enabling it
+  uint32_t span = 0; // I/O range: bytes the board's registers use, when more than length
 };
 
 /// The resource list of a card, as registered or as the PCI bus reports it.
@@ -117,6 +118,10 @@ public:
   }
   /// The thread's semaphore handle, 0 when it has none.
   virtual uint32_t event_thread_semaphore(EventThread &thread) { return thread.semaphore(); }
+
+  /// brdSetSystemPriority: where the platform has threads worth raising (real boards),
+  /// it raises them. Elsewhere nothing.
+  virtual void set_system_priority() {}
 };
 
 /// Milliseconds of the wall clock since the process started, wrapping at 2^32: one
