@@ -8,6 +8,7 @@
 #include "hw/platform/native_ioports.h"
 #include "hw/platform/native_pci.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -168,7 +169,7 @@ TEST(NativeIoports, AHolderIsALeafThatOverlapsTheRange) {
     uint32_t base, length;
     const char *holder;
   } cases[] = {
-      {0x300, 8, "pata"},          {0x308, 8, ""},       {0x2F8, 0x81, "parport0"},
+      {0x300, 8, "pata"},          {0x308, 8, ""},       {0x270, 0x10, "parport0"},
       {0x27B, 5, ""},              {0x60, 1, "keyboard"}, {0x61, 4, ""},
       {0x10, 0x10, "dma1"},        {0xE100, 0x10, ""},   {0xE0F0, 0x20, "0000:02:00.0"},
       {0x300, 0, ""},
@@ -209,6 +210,7 @@ TEST_F(NativeRegistration, ARangeAKernelDriverHoldsIsRefusedAndTheHolderNamed) {
   EXPECT_EQ(last_text(), "WINDRIVER BOARD INITIALIZATION FAILURE");
   EXPECT_EQ(err, "brdlib: ports 0x370-0x37f are held by the kernel driver \"parport0\" (" +
                      ioports_file_ + ")\n");
+  setenv("BRDLIB_QUIET", "1", 1); // the raw board's interrupt cannot be polled
   EXPECT_EQ(init_raw(0x380, 16, &handle), 0) << last_text(); // the bus window is free
   EXPECT_EQ(handle, 0); // the refused board left its slot free
 }
@@ -295,6 +297,50 @@ TEST(NativeRealSysfs, TheScanFindsNothingOfOurs) {
   EXPECT_EQ(scan.count, 0u);
   brd::native::pci_scan("/sys", 0x6D2F, 0x0C26, &scan);
   EXPECT_EQ(scan.count, 0u);
+}
+
+} // namespace
+
+namespace {
+
+class NativeInterruptSetup : public brdtest::NativeTest {
+protected:
+  void SetUp() override {
+    NativeTest::SetUp();
+    use_stand_ins();
+    install();
+    ASSERT_EQ(brdInit(BRDLIB_HEADER_VERSION), 0) << brd::last_error_text();
+  }
+};
+
+// A node named for the board's interrupt that cannot be opened: the interrupt is not
+// enabled, and the node and its errno text are on standard error.
+TEST_F(NativeInterruptSetup, AUioNodeThatCannotBeOpenedRefusesTheInterrupt) {
+  std::string node = dir_.file("uio9");
+  brdtest::ScopedEnv uio("BRDLIB_UIO_IRQ9", node.c_str());
+  BRDINITPARAMS params{};
+  params.BaseAddress = 0x300;
+  params.IntLevel = 9;
+  params.RangeLength = 8;
+  BRDHANDLE handle = 0;
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(brdInitBoard(BRDTYPE_RAW, &params, &handle), 2);
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(brd::last_error_text(), std::string("WD_IntEnable FAILED"));
+  EXPECT_EQ(err, "brdlib: interrupt 9: " + node + ": No such file or directory\n");
+}
+
+// SCHED_FIFO where the process may have it; where it may not, one line however often
+// it is asked. Either way the call succeeds.
+TEST_F(NativeInterruptSetup, SystemPrioritySucceedsAndSaysAtMostOnceWhenRefused) {
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(brdSetSystemPriority(0), 0);
+  EXPECT_EQ(brdSetSystemPriority(0), 0);
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_LE(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  if (!err.empty()) {
+    EXPECT_EQ(err.rfind("brdlib: brdSetSystemPriority: SCHED_FIFO refused (", 0), 0u);
+  }
 }
 
 } // namespace
