@@ -2,6 +2,8 @@
 // sleep and clock.
 #include "ports.h"
 
+#include "priority.h"
+
 #include "core/errors.h"
 #include "core/registry.h"
 
@@ -156,7 +158,7 @@ BRDERROR brdGetTime(uint32_t *ms) {
 }
 
 BRDERROR brdSetSystemPriority(uint32_t) {
-  platform().set_system_priority();
+  RaiseSystemPriority();
   return 0;
 }
 

@@ -5,14 +5,11 @@
 #include "native_notes.h"
 #include "native_pci.h"
 
-#include "hw/driver.h"
 #include "hw/driver_context.h"
-#include "hw/event_thread.h"
 
 #include "brdlib.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -198,17 +195,8 @@ bool NativePlatform::int_disable(IntEnableState &state) {
   return true;
 }
 
-void NativePlatform::set_system_priority() {
-  int error = interrupts_ ? interrupts_->raise_priority(kServicePriority) : 0;
-  if (EventThread *events = ConnectionEventThread()) {
-    int event_error = events->set_realtime(kEventPriority);
-    if (!error) error = event_error;
-  }
-  static std::atomic<bool> told{false};
-  if (error && !told.exchange(true))
-    native::note("brdSetSystemPriority: SCHED_FIFO refused (%s); the event and service "
-                 "threads keep their priority",
-                 std::strerror(error));
+int NativePlatform::raise_service_thread(int priority) {
+  return interrupts_ ? interrupts_->raise_priority(priority) : 0;
 }
 
 } // namespace brd

@@ -20,9 +20,6 @@ namespace brd {
 class NativePlatform : public Platform {
 public:
   static constexpr uint32_t kDriverHandle = 0x4E01;
-  /// SCHED_FIFO priorities that brdSetSystemPriority gives the service and event threads.
-  static constexpr int kServicePriority = 80;
-  static constexpr int kEventPriority = 79;
 
   NativePlatform();
   ~NativePlatform() override;
@@ -62,7 +59,7 @@ public:
   bool int_enable(IntEnableState &state) override;
   bool int_disable(IntEnableState &state) override;
 
-  void set_system_priority() override;
+  int raise_service_thread(int priority) override;
 
   /// The back end in use ("ioperm" or the device's path), "" before the open.
   std::string port_access_name() const;

@@ -119,9 +119,11 @@ public:
   /// The thread's semaphore handle, 0 when it has none.
   virtual uint32_t event_thread_semaphore(EventThread &thread) { return thread.semaphore(); }
 
-  /// brdSetSystemPriority: where the platform has threads worth raising (real boards),
-  /// it raises them. Elsewhere nothing.
-  virtual void set_system_priority() {}
+  /// brdSetSystemPriority: puts the platform's service thread under SCHED_FIFO at
+  /// `priority` where it has one that meets deadlines of the wall clock; 0, the errno
+  /// of the refusal, or -1 where there is nothing to raise (and the event thread is
+  /// left as it is too).
+  virtual int raise_service_thread(int) { return -1; }
 };
 
 /// Milliseconds of the wall clock since the process started, wrapping at 2^32: one

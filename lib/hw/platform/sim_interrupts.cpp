@@ -7,6 +7,7 @@
 #include "platform_wake.h"
 
 #include <algorithm>
+#include <pthread.h>
 
 namespace brd {
 namespace {
@@ -118,6 +119,13 @@ uint32_t SimInterrupts::deliver() {
     }
   }
   return serviced;
+}
+
+int SimInterrupts::raise_priority(int priority) {
+  if (!thread_.joinable()) return 0;
+  sched_param param{};
+  param.sched_priority = priority;
+  return pthread_setschedparam(thread_.native_handle(), SCHED_FIFO, &param);
 }
 
 void SimInterrupts::wait_idle() {

@@ -43,6 +43,9 @@ public:
   uint32_t deliver();
   /// Rounds of one pass of deliver() at most.
   static constexpr uint32_t kMaxRounds = 4096;
+  /// Puts the service thread under SCHED_FIFO at `priority`; 0 or the errno of the
+  /// refusal (0 without a thread).
+  int raise_priority(int priority);
   /// Returns once every interrupt asserted when it was called has been serviced: by
   /// the service thread, or here on the caller's thread when there is none.
   void wait_idle();

@@ -203,6 +203,11 @@ uint32_t SimPlatform::event_thread_semaphore(EventThread &thread) {
   return faults_.no_semaphore ? 0 : thread.semaphore();
 }
 
+int SimPlatform::raise_service_thread(int priority) {
+  if (machine_->clock().mode() != sim::Clock::Mode::Real) return -1;
+  return interrupts_ ? interrupts_->raise_priority(priority) : 0;
+}
+
 uint32_t SimPlatform::run_interrupts() {
   return interrupts_ ? interrupts_->deliver() : 0;
 }

@@ -91,6 +91,9 @@ public:
 
   std::unique_ptr<EventThread> event_thread_start(EventCallback callback, void *argument) override;
   uint32_t event_thread_semaphore(EventThread &thread) override;
+  /// On the real clock the service thread meets the devices' deadlines: it is raised.
+  /// On virtual time nothing is.
+  int raise_service_thread(int priority) override;
 
   // Test-facing side.
   Faults &faults() { return faults_; }
