@@ -23,6 +23,7 @@ constexpr uint32_t kDefaultPollUs = 100;
 // both, a source that requests as fast as it is served does not hold the thread.
 constexpr int kPollRounds = 16;
 
+
 } // namespace
 
 uint32_t poll_interval_us() {
@@ -174,8 +175,10 @@ void NativeInterrupts::run() {
     else if (next == 0) next = now + interval;
     timespec timeout{};
     if (polled) {
-      uint64_t sleep_to = next > kWakeSpinNs ? next - kWakeSpinNs : 0;
-      uint64_t rest = sleep_to > now ? sleep_to - now : 0;
+      // With the timer slack off a sleep to the deadline ends within microseconds of it
+      // (the benchmark's figures): no stretch is spun, which at 100 us intervals would
+      // cost a large part of a core.
+      uint64_t rest = next > now ? next - now : 0;
       timeout.tv_sec = static_cast<time_t>(rest / 1000000000u);
       timeout.tv_nsec = static_cast<long>(rest % 1000000000u);
     }
@@ -196,9 +199,7 @@ void NativeInterrupts::run() {
     }
     if (!polled) continue;
     now = monotonic_ns();
-    if (now + kWakeSpinNs < next) continue; // an event or a wake came first
-    if (!spin_until_ns(next, &stop_)) return;
-    now = monotonic_ns();
+    if (now < next) continue; // an event or a wake came first
     if (WakeObserver observer = observer_.load(std::memory_order_acquire))
       observer(observer_context_.load(std::memory_order_acquire), static_cast<int64_t>(now - next));
     poll_boards();

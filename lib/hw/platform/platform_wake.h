@@ -1,7 +1,7 @@
 // platform_wake.h - waking a service thread on time. A thread that sleeps to a deadline
-// wakes late by the kernel's timer slack (50 us by default) and the scheduler's latency;
-// the service threads of both platforms turn the slack off and spend the last stretch
-// before a deadline polling instead of sleeping.
+// wakes late by the kernel's timer slack (50 us by default, and more under load); the
+// service threads of both platforms turn the slack off and sleep on CLOCK_MONOTONIC.
+// brdSetSystemPriority (SCHED_FIFO) keeps other work from delaying them further.
 #pragma once
 
 #include <atomic>
@@ -15,14 +15,12 @@ uint64_t monotonic_ns();
 /// asked rather than up to 50 us later.
 void make_wakeups_precise();
 
-/// The stretch before a deadline that a waiting service thread polls rather than sleeps.
+/// The stretch before a device's deadline that the simulated machine's service thread
+/// spends polling the clock: a sleeping thread woken by the kernel still comes tens of
+/// microseconds late on a loaded host, and at the fastest pacing the FIFO lasts 100 us
+/// above its threshold.
 inline constexpr uint64_t kWakeSpinNs = 60000;
-
-/// Sleeps to `deadline_ns` of CLOCK_MONOTONIC with clock_nanosleep, then polls the clock
-/// for the last kWakeSpinNs. Returns early (false) when `wake` becomes true while it
-/// polls; a sleep is not interrupted by it.
-bool sleep_until_ns(uint64_t deadline_ns, const std::atomic<bool> *wake = nullptr);
-/// Polls the clock up to `deadline_ns` or until `wake` becomes true (false then).
-bool spin_until_ns(uint64_t deadline_ns, const std::atomic<bool> *wake);
+/// Polls CLOCK_MONOTONIC up to `deadline_ns`; false as soon as `wake` is true.
+bool spin_until_ns(uint64_t deadline_ns, const std::atomic<bool> &wake);
 
 } // namespace brd

@@ -173,17 +173,18 @@ void SimInterrupts::run() {
     }
     auto ready = [this] { return wake_ || stop_; };
     if (real) {
-      // A device's deadline is met by sleeping to just before it and polling the rest
-      // of the way: a sleep alone ends tens of microseconds to a millisecond late,
-      // which at the fastest pacing is half the FIFO.
+      // To just before the device's deadline asleep (the timer slack off), the rest of
+      // the way polling: a sleep alone ends 50 us or more late on a loaded host, half
+      // of the 100 us the FIFO lasts above its threshold at the fastest pacing.
       bool woken;
       {
         std::unique_lock lock(wake_mutex_);
         woken = wake_cv_.wait_until(lock, wake_at - std::chrono::nanoseconds(kWakeSpinNs), ready);
       }
-      if (!woken)
-        spin_until_ns(static_cast<uint64_t>(std::chrono::nanoseconds(wake_at.time_since_epoch()).count()),
-                      &wake_);
+      if (!woken) {
+        auto deadline = std::chrono::nanoseconds(wake_at.time_since_epoch()).count();
+        spin_until_ns(static_cast<uint64_t>(deadline), wake_);
+      }
     }
     {
       std::unique_lock lock(wake_mutex_);
