@@ -11,7 +11,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -111,9 +110,7 @@ void NativeInterrupts::disconnect(uint32_t int_handle) {
 }
 
 int NativeInterrupts::raise_priority(int priority) {
-  sched_param param{};
-  param.sched_priority = priority;
-  return pthread_setschedparam(thread_.native_handle(), SCHED_FIFO, &param);
+  return set_thread_realtime(thread_, priority);
 }
 
 void NativeInterrupts::set_wake_observer(WakeObserver observer, void *context) {

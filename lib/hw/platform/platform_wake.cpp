@@ -2,6 +2,7 @@
 #include "platform_wake.h"
 
 #include <ctime>
+#include <pthread.h>
 #include <sys/prctl.h>
 
 namespace brd {
@@ -14,6 +15,13 @@ uint64_t monotonic_ns() {
 
 void make_wakeups_precise() {
   prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+}
+
+int set_thread_realtime(std::thread &thread, int priority) {
+  if (!thread.joinable()) return 0;
+  sched_param param{};
+  param.sched_priority = priority;
+  return pthread_setschedparam(thread.native_handle(), SCHED_FIFO, &param);
 }
 
 bool spin_until_ns(uint64_t deadline_ns, const std::atomic<bool> &wake) {

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <thread>
 
 namespace brd {
 
@@ -14,6 +15,10 @@ uint64_t monotonic_ns();
 /// Sets the calling thread's timer slack to its least, so its timed sleeps end when
 /// asked rather than up to 50 us later.
 void make_wakeups_precise();
+
+/// Puts `thread` under SCHED_FIFO at `priority`; 0, or the errno of the refusal (0 for
+/// a thread that does not run).
+int set_thread_realtime(std::thread &thread, int priority);
 
 /// The stretch before a device's deadline that the simulated machine's service thread
 /// spends polling the clock: a sleeping thread woken by the kernel still comes tens of

@@ -7,7 +7,6 @@
 #include "platform_wake.h"
 
 #include <algorithm>
-#include <pthread.h>
 
 namespace brd {
 namespace {
@@ -122,10 +121,7 @@ uint32_t SimInterrupts::deliver() {
 }
 
 int SimInterrupts::raise_priority(int priority) {
-  if (!thread_.joinable()) return 0;
-  sched_param param{};
-  param.sched_priority = priority;
-  return pthread_setschedparam(thread_.native_handle(), SCHED_FIFO, &param);
+  return set_thread_realtime(thread_, priority);
 }
 
 void SimInterrupts::wait_idle() {
