@@ -164,14 +164,18 @@ TEST(NativeIoports, AHolderIsALeafThatOverlapsTheRange) {
                                            "  0300-0307 : pata\n"
                                            "0d00-ffff : PCI Bus 0000:00\n"
                                            "  e000-efff : PCI Bus 0000:02\n"
-                                           "    e000-e0ff : 0000:02:00.0\n");
+                                           "    e000-e0ff : 0000:02:00.0\n"
+                                           "    e100-e1ff : 0000:02:00.1\n"
+                                           "      e100-e11f : e1000\n"
+                                           "  f000-f0ff : PCI Bus 0000:03\n");
   static const struct {
     uint32_t base, length;
     const char *holder;
   } cases[] = {
       {0x300, 8, "pata"},          {0x308, 8, ""},       {0x270, 0x10, "parport0"},
       {0x27B, 5, ""},              {0x60, 1, "keyboard"}, {0x61, 4, ""},
-      {0x10, 0x10, "dma1"},        {0xE100, 0x10, ""},   {0xE0F0, 0x20, "0000:02:00.0"},
+      {0x10, 0x10, "dma1"},        {0xE180, 0x10, ""},   {0xE0E0, 0x20, ""},
+      {0xE110, 0x20, "e1000"},     {0xF000, 0x10, ""},
       {0x300, 0, ""},
   };
   for (const auto &c : cases)

@@ -2,6 +2,7 @@
 // "  0060-0060 : keyboard", indented two spaces per level of nesting.
 #include "native_ioports.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <vector>
@@ -35,6 +36,16 @@ bool parse(const std::string &line, Entry *entry) {
   return true;
 }
 
+// What the PCI core enters for itself: a bus's window ("PCI Bus 0000:00") and a card's
+// range under the card's address ("0000:02:00.0"). A driver that takes the card's range
+// shows below that entry under its own name.
+bool bus_entry(const std::string &name) {
+  if (name.rfind("PCI Bus", 0) == 0) return true;
+  unsigned domain, bus, slot, function;
+  char tail;
+  return std::sscanf(name.c_str(), "%x:%x:%x.%x%c", &domain, &bus, &slot, &function, &tail) == 4;
+}
+
 } // namespace
 
 std::string ioports_path() {
@@ -55,7 +66,7 @@ std::string ioports_holder(const std::string &table_path, uint32_t base, uint32_
     const Entry &e = entries[i];
     bool container = i + 1 < entries.size() && entries[i + 1].depth > e.depth;
     bool hidden = e.first == 0 && e.last == 0;
-    if (container || hidden) continue;
+    if (container || hidden || bus_entry(e.name)) continue;
     if (e.first <= last && e.last >= base) return e.name;
   }
   return "";

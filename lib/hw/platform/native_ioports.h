@@ -12,8 +12,9 @@ std::string ioports_path();
 
 /// The name of a kernel driver that holds a port of [base, base + length), or "" when
 /// none does (or the table cannot be read). Entries that only contain others (a bus's
-/// window, a bridge) hold nothing themselves; entries the kernel shows as 0000-0000
-/// to a process without privilege tell nothing.
+/// window, a bridge) hold nothing themselves, nor do those the PCI core makes for a bus
+/// or a card's range; entries the kernel shows as 0000-0000 to a process without
+/// privilege tell nothing.
 std::string ioports_holder(const std::string &table_path, uint32_t base, uint32_t length);
 
 } // namespace brd::native

@@ -37,35 +37,37 @@ NativePlatform::~NativePlatform() {
 }
 
 void NativePlatform::ins16(uint32_t port, uint16_t *buffer, uint16_t count) {
-  if (ports_)
-    ports_->read_words(port, buffer, count);
+  if (native::PortAccess *p = ports())
+    p->read_words(port, buffer, count);
   else
     std::memset(buffer, 0, sizeof(uint16_t) * count);
 }
 
 void NativePlatform::outs16(uint32_t port, const uint16_t *buffer, uint16_t count) {
-  if (ports_) ports_->write_words(port, buffer, count);
+  if (native::PortAccess *p = ports()) p->write_words(port, buffer, count);
 }
 
 uint32_t NativePlatform::driver_open() {
+  if (ports()) return kDriverHandle; // opened before: the back end chosen then
   native::PortChoice choice = native::choose_port_access();
   if (!choice.access) {
     native::note("BRDLIB driver is not installed: no port access (%s)", choice.reason.c_str());
     return 0;
   }
-  ports_ = std::move(choice.access);
+  owned_ports_ = std::move(choice.access);
+  ports_.store(owned_ports_.get(), std::memory_order_release);
   return kDriverHandle;
 }
 
 bool NativePlatform::driver_version(uint32_t handle, uint32_t *version) {
-  if (handle != kDriverHandle || !ports_) return false;
+  if (handle != kDriverHandle || !ports()) return false;
   *version = BRDLIB_HEADER_VERSION;
   return true;
 }
 
-void NativePlatform::driver_close(uint32_t) {
-  ports_.reset();
-}
+// The back end stays until the platform goes: a raw export on another thread may be
+// using it.
+void NativePlatform::driver_close(uint32_t) {}
 
 void NativePlatform::plugin_close(uint32_t plugin) {
   host_.close(plugin);
@@ -73,7 +75,8 @@ void NativePlatform::plugin_close(uint32_t plugin) {
 }
 
 std::string NativePlatform::port_access_name() const {
-  return ports_ ? ports_->name() : "";
+  native::PortAccess *p = ports();
+  return p ? p->name() : "";
 }
 
 // The whole span of the board's registers is checked and granted, not only the
@@ -88,7 +91,8 @@ bool NativePlatform::take_io(const CardItem &item) {
                  holder.c_str(), ioports_.c_str());
     return false;
   }
-  if (int error = ports_ ? ports_->grant(item.base, length) : ENODEV) {
+  native::PortAccess *p = ports();
+  if (int error = p ? p->grant(item.base, length) : ENODEV) {
     native::note("ports 0x%x-0x%x: %s", item.base, last, std::strerror(error));
     return false;
   }

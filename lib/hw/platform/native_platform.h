@@ -10,6 +10,7 @@
 
 #include "hw/service/service_host.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
@@ -76,14 +77,21 @@ private:
     std::vector<uint32_t> interrupts;
   };
 
-  uint32_t read(uint32_t port, unsigned width) { return ports_ ? ports_->read(port, width) : 0; }
+  native::PortAccess *ports() const { return ports_.load(std::memory_order_acquire); }
+  uint32_t read(uint32_t port, unsigned width) {
+    native::PortAccess *p = ports();
+    return p ? p->read(port, width) : 0;
+  }
   void write(uint32_t port, unsigned width, uint32_t value) {
-    if (ports_) ports_->write(port, width, value);
+    if (native::PortAccess *p = ports()) p->write(port, width, value);
   }
   bool take_io(const CardItem &item);
   bool map_memory(CardItem &item, Card &card);
 
-  std::unique_ptr<native::PortAccess> ports_;
+  // Chosen at the open and kept to the platform's end: the raw exports may reach it
+  // from any thread, so it is published whole and never taken away while in use.
+  std::unique_ptr<native::PortAccess> owned_ports_;
+  std::atomic<native::PortAccess *> ports_{nullptr};
   const std::string ioports_;
   const std::string sysfs_;
   native::NativeInterrupts *interrupts_ = nullptr; // the host's source while open
