@@ -166,9 +166,13 @@ void BM_PolledServiceWakeLateness(benchmark::State &state) {
     raise(state, source);
     source.set_wake_observer(on_wake, nullptr);
     source.connect_polled(1, kBoard);
+    uint64_t start = brd::monotonic_ns();
     while (samples.count.load() < 10000)
       usleep(1000);
+    uint64_t elapsed = brd::monotonic_ns() - start;
     source.set_wake_observer(nullptr, nullptr);
+    state.counters["interval_us"] =
+        static_cast<double>(elapsed) / 1000.0 / static_cast<double>(samples.count.load());
   }
   samples.report(state);
 }
