@@ -64,6 +64,15 @@ TEST_F(NativeOpen, TheReasonNamesOnlyTheBackEndAskedFor) {
     EXPECT_EQ(err, "brdlib: BRDLIB driver is not installed: no port access (" + reason + ")\n");
     brdFree();
   }
+  int probe_error = 0;
+  if (brd::native::open_ioperm(&probe_error)) return; // ioperm alone would open
+  ScopedEnv access("BRDLIB_PORT_ACCESS", "ioperm");
+  install();
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(brdInit(BRDLIB_HEADER_VERSION), 17);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "brdlib: BRDLIB driver is not installed: no port access (ioperm: " +
+                std::string(std::strerror(probe_error)) + ")\n");
 }
 
 TEST_F(NativeOpen, QuietKeepsTheReasonBack) {

@@ -42,8 +42,9 @@ int grant_here(uint32_t base, uint32_t length) {
   ThreadGrants &g = thread_grants();
   if (g.all) return 0;
   uint32_t last = base + length - 1;
-  if (last > kIopermLast) {
-    if (iopl(3) != 0) return errno;
+  // Above 0x3FF iopl, as older kernels grant no more through ioperm; where iopl is
+  // refused (kernels that have dropped it) ioperm takes the range as a newer kernel does.
+  if (last > kIopermLast && iopl(3) == 0) {
     g.all = true;
     return 0;
   }
