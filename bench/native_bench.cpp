@@ -8,11 +8,14 @@
 #include "hw/platform/native_interrupts.h"
 #include "hw/platform/native_platform.h"
 #include "hw/platform/platform_wake.h"
+#include "hw/driver.h"
 #include "hw/ports.h"
 #include "hw/priority.h"
 #include "hw/service/plugin_messages.h"
 #include "hw/service/routines.h"
 #include "hw/service/service.h"
+
+#include "brdlib.h"
 
 #include <benchmark/benchmark.h>
 
@@ -156,24 +159,44 @@ void raise(benchmark::State &state, brd::native::NativeInterrupts &source) {
     state.SkipWithError((std::string("SCHED_FIFO refused: ") + std::strerror(error)).c_str());
 }
 
-// How late each poll starts against its deadline, at the default 100 us interval.
+bool always_pending(brd::service::Service &, uint8_t) {
+  return true;
+}
+
+// How late each poll starts against its deadline, at the default 100 us interval: a raw
+// board on the /dev/port stand-in, its family's routine run at every poll.
 void BM_PolledServiceWakeLateness(benchmark::State &state) {
   Samples samples;
   g_samples = &samples;
-  KnownBoard board;
+  DevPortFile file;
+  brd::install_platform(nullptr); // brdInit makes the platform from the environment
+  brd::service::register_family_pending(127, always_pending);
+  BRDINITPARAMS params{};
+  params.BaseAddress = 0x300;
+  params.IntLevel = 7;
+  params.RangeLength = 8;
+  BRDHANDLE handle = 0;
+  setenv("BRDLIB_QUIET", "1", 1);
+  if (brdInit(BRDLIB_HEADER_VERSION) || brdInitBoard(BRDTYPE_RAW, &params, &handle))
+    return state.SkipWithError("the raw board did not open on the stand-in");
+  auto *platform = static_cast<brd::NativePlatform *>(brd::installed_platform());
+  brd::native::NativeInterrupts *source = platform->interrupts();
+  if (state.range(0)) brdSetSystemPriority(0);
+  uint32_t word = 0; // a user interrupt's type enabled, as its start would
+  brd::PluginCall(brd::plugin_message(brd::BRDPLUG_INT_ENABLE, handle, 0x100), &word);
   for (auto _ : state) {
-    brd::native::NativeInterrupts source(board.service, brd::native::poll_interval_us());
-    raise(state, source);
-    source.set_wake_observer(on_wake, nullptr);
-    source.connect_polled(1, kBoard);
     uint64_t start = brd::monotonic_ns();
+    source->set_wake_observer(on_wake, nullptr);
     while (samples.count.load() < 10000)
       usleep(1000);
+    source->set_wake_observer(nullptr, nullptr);
     uint64_t elapsed = brd::monotonic_ns() - start;
-    source.set_wake_observer(nullptr, nullptr);
     state.counters["interval_us"] =
         static_cast<double>(elapsed) / 1000.0 / static_cast<double>(samples.count.load());
   }
+  brdFree();
+  brd::service::register_family_pending(127, nullptr);
+  unsetenv("BRDLIB_QUIET");
   samples.report(state);
 }
 BENCHMARK(BM_PolledServiceWakeLateness)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
