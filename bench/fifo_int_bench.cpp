@@ -56,6 +56,10 @@ public:
     params.BaseAddress = 0x300;
     params.IntLevel = 5;
     ok_ = ok_ && brdInitBoard(BRD_KORMANI, &params, &handle_) == 0;
+    // On the wall clock the service thread must wake within the 100 us the FIFO lasts
+    // above its threshold at the fastest pacing: as a real-time program would, the
+    // benchmark asks for SCHED_FIFO (a line on standard error where it is refused).
+    if (mode == sim::Clock::Mode::Real) brdSetSystemPriority(0);
     BRDADSETTINGS settings{};
     settings.Range = 1;
     ok_ = ok_ && brdADSetSettings(handle_, &settings) == 0;

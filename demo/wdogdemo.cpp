@@ -3,6 +3,7 @@
 #include "brdlib.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -73,6 +74,9 @@ void wait_key(const char *text) {
 } // namespace
 
 int main() {
+  // The dialogue is the demo's own: the library's notes on why no board can be reached
+  // stay back unless the user asks for them (BRDLIB_QUIET=0).
+  setenv("BRDLIB_QUIET", "1", 0);
   if (brdInit(BRDLIB_HEADER_VERSION)) {
     report("brdInit error: %s %s\n");
     return 0;

@@ -164,8 +164,10 @@ constexpr BoardDescriptor member_board(uint8_t type, std::array<const char *, 3>
           .module = module,
           .commands = commands,
           .io = {.isa = BoardResources::Isa::IoAndInterrupt,
+                 .io_span = 16, // the 16-byte register set
                  .family = family,
                  .routine = service_routine,
+                 .pending = service_pending,
                  .queue_types = 3,
                  .queue_samples = queue_samples,
                  .state = &kBoardState<IntState>},

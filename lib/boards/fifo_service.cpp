@@ -153,6 +153,18 @@ bool service_routine(Service &service, uint8_t number) {
   return true;
 }
 
+bool service_pending(Service &service, uint8_t number) {
+  BoardState *board = service.board(number);
+  if (!board || !board->enabled) return false;
+  uint8_t pending = PortRead8(status_port(*board));
+  uint8_t wanted = 0;
+  if (board->types[kAdIndex].enabled) wanted |= kAdRequest;
+  if (board->types[kDaIndex].enabled || board->types[kTimerIndex].enabled) wanted |= kCounter0Request;
+  if (board->types[kExternalIndex].enabled) wanted |= kExternalRequest;
+  return (pending & wanted) != 0;
+}
+
 static_assert(std::is_same_v<decltype(&service_routine), Routine>);
+static_assert(std::is_same_v<decltype(&service_pending), Pending>);
 
 } // namespace brd::fifo

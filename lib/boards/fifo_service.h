@@ -17,4 +17,9 @@ namespace brd::fifo {
 /// interrupt was the board's and was cleared.
 bool service_routine(service::Service &service, uint8_t board);
 
+/// Whether the board's status register shows a request of an operation that runs (the
+/// FIFO at its threshold, counter 0, the external input), for a polled service: a
+/// read of the status register, which changes nothing. Matches service::Pending.
+bool service_pending(service::Service &service, uint8_t board);
+
 } // namespace brd::fifo

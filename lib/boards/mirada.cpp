@@ -44,6 +44,7 @@ constexpr auto kCalibrationToCome =
 
 constexpr BoardResources resources() {
   return {.isa = BoardResources::Isa::IoAndInterrupt,
+          .io_span = 16, // the 16-byte register set
           .family = 19,
           .routine = sbc::service_routine,
           .queue_types = 3,

@@ -87,6 +87,7 @@ constexpr BoardDescriptor kQuillaBoard{
     .module = &kQuilla,
     .commands = kQuillaTable,
     .io = {.isa = BoardResources::Isa::IoAndInterrupt,
+           .io_span = 16, // the 16-byte register set
            .family = 35,
            .routine = sbc::service_routine,
            .queue_types = 3,

@@ -55,6 +55,7 @@ constexpr BoardDescriptor kZeldBoard{
     .module = &kZeld,
     .commands = kZeldTable,
     .io = {.isa = BoardResources::Isa::IoAndInterrupt,
+           .io_span = 16, // the 16-byte register set
            .fixed = {{{sbc::kZeldIndex, 2}}},
            .family = 19,
            .routine = sbc::service_routine,
@@ -89,6 +90,7 @@ constexpr BoardDescriptor kVantisBoard{
     .module = &kVantis,
     .commands = kVantisTable,
     .io = {.isa = BoardResources::Isa::IoAndInterrupt,
+           .io_span = 16, // the 16-byte register set
            .family = 19,
            .routine = sbc::service_routine,
            .queue_types = 3,

@@ -29,9 +29,11 @@ struct BoardResources {
   };
   Isa isa = Isa::Refused;
   uint16_t io_length = 8;              // bytes from BaseAddress; 0: the block's RangeLength
+  uint16_t io_span = 0; // bytes the registers use from BaseAddress, when more than io_length
   std::array<FixedRange, 4> fixed = {}; // ranges at fixed addresses, after the board's own
   uint8_t family = 0;                    // the board's family code for the interrupt service
   service::Routine routine = nullptr;    // the family's service routine; null: none
+  service::Pending pending = nullptr;    // its work question for a polled service; null: none
   uint32_t queue_types = 0;              // interrupt types (mask) that run with a data queue
   uint32_t queue_samples = 0;            // samples per queue chunk, before the minimum
   const BoardStateType *state = nullptr; // the driver's private state; null: none

@@ -73,9 +73,12 @@ bool isa_resources(const BoardInfo *board, const BoardResources &resources, Card
   using Isa = BoardResources::Isa;
   if (resources.isa == Isa::Refused) return false;
   if (resources.isa != Isa::Nothing) {
-    if (resources.isa != Isa::FixedOnly)
-      card->add({CardItem::Kind::Io, true, board->Config.BaseAddress,
-                 isa_range_length(board, resources)});
+    if (resources.isa != Isa::FixedOnly) {
+      CardItem range{CardItem::Kind::Io, true, board->Config.BaseAddress,
+                     isa_range_length(board, resources)};
+      range.span = resources.io_span;
+      card->add(range);
+    }
     for (const FixedRange &range : resources.fixed)
       if (range.base) card->add({CardItem::Kind::Io, true, range.base, range.length});
     if (resources.isa == Isa::IoAndInterrupt)
@@ -120,8 +123,9 @@ uint32_t first_interrupt_handle(const CardResources &card) {
 
 BRDERROR send_board_info(BoardInfo *board, BRDPLUG_BOARD_INFO &info) {
   // The family's routine is known to the service before any board of it is.
-  if (service::Routine routine = board->DriverContext->Resources.routine)
-    service::register_family_routine(info.Family, routine);
+  const BoardResources &resources = board->DriverContext->Resources;
+  if (resources.routine) service::register_family_routine(info.Family, resources.routine);
+  if (resources.pending) service::register_family_pending(info.Family, resources.pending);
   info.Board = board_number(board);
   info.DriverHandle = g_driver.load();
   info.CardHandle = board->DriverContext->CardHandle;

@@ -2,6 +2,8 @@
 // semaphore handle for the interrupt service.
 #include "event_thread.h"
 
+#include "platform/platform_wake.h"
+
 #include <pthread.h>
 #include <sched.h>
 
@@ -57,9 +59,7 @@ struct InCallback {
 
 // Time-critical where the process may raise it; otherwise the thread keeps its priority.
 void raise_priority(std::thread &thread) {
-  sched_param param{};
-  param.sched_priority = sched_get_priority_max(SCHED_FIFO);
-  (void)pthread_setschedparam(thread.native_handle(), SCHED_FIFO, &param);
+  (void)set_thread_realtime(thread, sched_get_priority_max(SCHED_FIFO));
 }
 
 } // namespace
@@ -89,6 +89,10 @@ std::unique_ptr<EventThread> EventThread::start(EventCallback callback, void *ar
                                     [self] { return self->ready_; });
   if (!ready) return nullptr; // the destructor stops and joins it
   return thread;
+}
+
+int EventThread::set_realtime(int priority) {
+  return set_thread_realtime(thread_, priority);
 }
 
 EventThread::~EventThread() {

@@ -42,6 +42,9 @@ public:
   uint32_t pump();
   /// Waits until no release is pending and the callback is not running.
   void wait_idle();
+  /// Puts the thread under SCHED_FIFO at `priority`; 0 or the errno of the refusal
+  /// (0 too in manual mode, where there is no thread).
+  int set_realtime(int priority);
 
   /// True on an event thread while it runs its callback (and in pump()'s callback):
   /// code that would wait for the event thread must not wait there for itself.

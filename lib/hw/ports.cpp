@@ -2,6 +2,8 @@
 // sleep and clock.
 #include "ports.h"
 
+#include "priority.h"
+
 #include "core/errors.h"
 #include "core/registry.h"
 
@@ -155,6 +157,9 @@ BRDERROR brdGetTime(uint32_t *ms) {
   return 0;
 }
 
-BRDERROR brdSetSystemPriority(uint32_t) { return 0; }
+BRDERROR brdSetSystemPriority(uint32_t) {
+  RaiseSystemPriority();
+  return 0;
+}
 
 } // extern "C"

@@ -107,6 +107,10 @@ protected:
   }
   void TearDown() override {
     g_check.hold = false;
+    brd::DriverStopEvents();
+    // The board this test registered goes with its context, so that a later test's
+    // clear of the registry cannot lose it.
+    if (board_) brd::BoardRelease(board_);
     brd::DriverShutdown();
     brd::service::set_routine(12, previous_);
     SimTest::TearDown();

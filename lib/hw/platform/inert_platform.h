@@ -1,8 +1,7 @@
 // inert_platform.h - a platform that reaches no port and has no driver: reads give 0,
 // writes are dropped, as when a transfer cannot be performed, and the driver reports
 // itself as not installed (the open gives handle 0), so nothing past the open is ever
-// reached. Only the process clock and sleep work. The closed library runs on it, and so
-// does the native platform until native port I/O is written.
+// reached. Only the process clock and sleep work. The closed library runs on it.
 #pragma once
 
 #include "platform.h"

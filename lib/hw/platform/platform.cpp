@@ -3,31 +3,38 @@
 #include "platform.h"
 
 #include "inert_platform.h"
+#include "platform_wake.h"
 
 #include <chrono>
 #include <cstdlib>
+#include <cerrno>
+#include <ctime>
 #include <mutex>
-#include <thread>
 
 namespace brd {
 namespace {
 // Taken when the library is loaded; a platform made at each library open must not
 // start the clock again.
-const std::chrono::steady_clock::time_point g_origin = std::chrono::steady_clock::now();
+const uint64_t g_origin_ns = monotonic_ns();
 
 std::mutex g_install_mutex; // serialises installers; readers go by the atomic alone
 std::unique_ptr<Platform> g_owned;
 
 } // namespace
 
+// CLOCK_MONOTONIC: wall time that no clock setting moves.
 uint32_t process_time_ms() {
-  auto elapsed = std::chrono::steady_clock::now() - g_origin;
-  return static_cast<uint32_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+  return static_cast<uint32_t>((monotonic_ns() - g_origin_ns) / 1000000u);
 }
 
+// To an absolute deadline, so that a signal handled on the way does not lengthen it.
 void process_sleep_ms(uint32_t ms) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  uint64_t until = monotonic_ns() + uint64_t{ms} * 1000000u;
+  timespec t{};
+  t.tv_sec = static_cast<time_t>(until / 1000000000u);
+  t.tv_nsec = static_cast<long>(until % 1000000000u);
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
+  }
 }
 
 std::string configured_serial_device() {

@@ -30,6 +30,7 @@ struct CardItem {
   uint32_t user_address = 0;   // memory range: where the library sees it
   uint32_t kernel_address = 0; // memory range: where the interrupt service sees it
   uint32_t int_handle = 0;     // interrupt: the handle for enabling it
+  uint32_t span = 0; // I/O range: bytes the board's registers use, when more than length
 };
 
 /// The resource list of a card, as registered or as the PCI bus reports it.
@@ -129,6 +130,11 @@ public:
   virtual void serial_traffic(bool written, const uint8_t *bytes, size_t count) {
     (void)written, (void)bytes, (void)count;
   }
+  /// brdSetSystemPriority: puts the platform's service thread under SCHED_FIFO at
+  /// `priority` where it has one that meets deadlines of the wall clock; 0, the errno
+  /// of the refusal, or -1 where there is nothing to raise (and the event thread is
+  /// left as it is too).
+  virtual int raise_service_thread(int) { return -1; }
 };
 
 /// The serial device the environment names (BRDLIB_SERIAL_PORT), empty when unset.

@@ -4,6 +4,8 @@
 // clock, once per virtual sleep), so that an interrupt nobody clears cannot spin.
 #include "sim_interrupts.h"
 
+#include "platform_wake.h"
+
 #include <algorithm>
 
 namespace brd {
@@ -47,12 +49,16 @@ void SimInterrupts::wake() {
   wake_cv_.notify_all();
 }
 
-void SimInterrupts::connect(uint32_t int_handle, sim::IrqLine &line, uint8_t board) {
+bool SimInterrupts::connect(uint32_t int_handle, uint32_t irq, uint8_t board) {
+  // A number outside the machine's lines names a line that never rises.
+  int number = irq < static_cast<uint32_t>(sim::IrqController::kLines) ? static_cast<int>(irq) : -1;
+  sim::IrqLine &line = machine_.irq_line(number);
   {
     std::lock_guard lock(connections_mutex_);
     connections_.push_back({int_handle, &line, board, false, 0});
   }
   wake(); // the line may be asserted already
+  return true;
 }
 
 void SimInterrupts::disconnect(uint32_t int_handle) {
@@ -114,6 +120,10 @@ uint32_t SimInterrupts::deliver() {
   return serviced;
 }
 
+int SimInterrupts::raise_priority(int priority) {
+  return set_thread_realtime(thread_, priority);
+}
+
 void SimInterrupts::wait_idle() {
   if (!thread_.joinable()) {
     deliver();
@@ -150,19 +160,31 @@ std::chrono::steady_clock::time_point SimInterrupts::next_wake() {
 // deadlines); the thread only delivers what they raise.
 void SimInterrupts::run() {
   bool real = machine_.clock().mode() == sim::Clock::Mode::Real;
+  if (real) make_wakeups_precise();
   for (;;) {
     auto wake_at = real ? next_wake() : std::chrono::steady_clock::time_point::max();
     uint64_t ticket;
     // The next request usually follows within microseconds: spin a little first.
     for (int spin = 0; spin < kSpins && !wake_.load(std::memory_order_acquire); ++spin) {
     }
+    auto ready = [this] { return wake_ || stop_; };
+    if (real) {
+      // To just before the device's deadline asleep (the timer slack off), the rest of
+      // the way polling: a sleep alone ends 50 us or more late on a loaded host, half
+      // of the 100 us the FIFO lasts above its threshold at the fastest pacing.
+      bool woken;
+      {
+        std::unique_lock lock(wake_mutex_);
+        woken = wake_cv_.wait_until(lock, wake_at - std::chrono::nanoseconds(kWakeSpinNs), ready);
+      }
+      if (!woken) {
+        auto deadline = std::chrono::nanoseconds(wake_at.time_since_epoch()).count();
+        spin_until_ns(static_cast<uint64_t>(deadline), wake_);
+      }
+    }
     {
       std::unique_lock lock(wake_mutex_);
-      auto ready = [this] { return wake_ || stop_; };
-      if (real)
-        wake_cv_.wait_until(lock, wake_at, ready);
-      else
-        wake_cv_.wait(lock, ready);
+      if (!real) wake_cv_.wait(lock, ready);
       if (stop_) return;
       wake_ = false;
       ticket = requested_;

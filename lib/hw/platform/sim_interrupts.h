@@ -4,6 +4,7 @@
 // devices up to time, waking at their next deadline, so their lines rise on time.
 #pragma once
 
+#include "hw/service/interrupt_source.h"
 #include "hw/service/service.h"
 #include "sim/machine.h"
 
@@ -17,22 +18,22 @@
 
 namespace brd {
 
-class SimInterrupts {
+class SimInterrupts : public service::InterruptSource {
 public:
   /// With `threaded`, a service thread delivers; otherwise deliver() does, on the
   /// caller's thread (tests).
   SimInterrupts(sim::Machine &machine, service::Service &service, bool threaded);
   /// Stops the service thread and lets go of the lines.
-  ~SimInterrupts();
+  ~SimInterrupts() override;
   SimInterrupts(const SimInterrupts &) = delete;
   SimInterrupts &operator=(const SimInterrupts &) = delete;
 
-  /// Delivers the interrupts of `line` (handle `int_handle`) to `board`.
-  void connect(uint32_t int_handle, sim::IrqLine &line, uint8_t board);
-  void disconnect(uint32_t int_handle);
+  /// Delivers the interrupts of the machine's line `irq` (handle `int_handle`) to `board`.
+  bool connect(uint32_t int_handle, uint32_t irq, uint8_t board) override;
+  void disconnect(uint32_t int_handle) override;
   /// The board's service now has something to do: deliver its asserted lines again
   /// even where the service found nothing to do before.
-  void unmask(uint8_t board);
+  void unmask(uint8_t board) override;
   /// Every asserted line is delivered again, once: a service that could not take a
   /// board's data before (its queue was full) may have room now.
   void retry();
@@ -42,6 +43,9 @@ public:
   uint32_t deliver();
   /// Rounds of one pass of deliver() at most.
   static constexpr uint32_t kMaxRounds = 4096;
+  /// Puts the service thread under SCHED_FIFO at `priority`; 0 or the errno of the
+  /// refusal (0 without a thread).
+  int raise_priority(int priority);
   /// Returns once every interrupt asserted when it was called has been serviced: by
   /// the service thread, or here on the caller's thread when there is none.
   void wait_idle();

@@ -10,14 +10,26 @@
 
 namespace brd {
 
-SimPlatform::SimPlatform(std::unique_ptr<sim::Machine> machine)
-    : owned_(std::move(machine)), machine_(owned_.get()), io_(machine_->io()) {}
+namespace {
+constexpr uint32_t kPluginHandle = service::ServiceHost::kPluginHandle;
+} // namespace
 
-SimPlatform::SimPlatform(sim::Machine &machine) : machine_(&machine), io_(machine.io()) {}
+SimPlatform::SimPlatform(std::unique_ptr<sim::Machine> machine)
+    : owned_(std::move(machine)), machine_(owned_.get()), io_(machine_->io()),
+      host_([this](service::Service &s) { return make_interrupts(s); }) {}
+
+SimPlatform::SimPlatform(sim::Machine &machine)
+    : machine_(&machine), io_(machine.io()),
+      host_([this](service::Service &s) { return make_interrupts(s); }) {}
 
 SimPlatform::~SimPlatform() {
-  interrupts_.reset(); // the service thread goes before the service it calls
-  service_.reset();
+  host_.close(kPluginHandle); // the service thread goes before the machine it serves
+}
+
+std::unique_ptr<service::InterruptSource> SimPlatform::make_interrupts(service::Service &s) {
+  auto made = std::make_unique<SimInterrupts>(*machine_, s, threads_);
+  interrupts_ = made.get();
+  return made;
 }
 
 void SimPlatform::enable_trace(std::FILE *out) {
@@ -77,12 +89,8 @@ bool SimPlatform::driver_version(uint32_t, uint32_t *version) {
 void SimPlatform::driver_close(uint32_t) {}
 
 uint32_t SimPlatform::plugin_open(const char *name) {
-  if (faults_.plugin_missing || !name || std::strcmp(name, kPluginName) != 0) return 0;
-  if (!service_) {
-    service_ = std::make_unique<service::Service>();
-    interrupts_ = std::make_unique<SimInterrupts>(*machine_, *service_, threads_);
-  }
-  return kPluginHandle;
+  if (faults_.plugin_missing) return 0;
+  return host_.open(name);
 }
 
 uint32_t SimPlatform::plugin_call(uint32_t plugin, uint32_t message, void *payload) {
@@ -94,28 +102,27 @@ uint32_t SimPlatform::plugin_call(uint32_t plugin, uint32_t message, void *paylo
       ++messages_dropped_;
   }
   uint8_t code = message_code(message);
-  if (plugin != kPluginHandle || !service_) return 1;
+  if (plugin != kPluginHandle || !host_.service()) return 1;
   if (faults_.refused_messages & (1u << code)) return 1;
-  uint32_t result = service_->call(message, payload);
+  uint32_t result = host_.call(plugin, message, payload);
   if (result) return result;
   if (code == BRDPLUG_CREATE_SHARED_BUFFER && faults_.queue_without_address) {
     auto *buffer = static_cast<BRDPLUG_SHARED_BUFFER *>(payload);
     if (buffer->Kind == kDataQueueKind) buffer->Address = 0;
   }
-  if (code == BRDPLUG_INT_ENABLE) interrupts_->unmask(message_board(message));
   return 0;
 }
 
 void SimPlatform::plugin_close(uint32_t plugin) {
   if (plugin != kPluginHandle) return;
-  interrupts_.reset();
-  service_.reset();
+  host_.close(plugin);
+  interrupts_ = nullptr;
   std::lock_guard lock(mutex_);
   int_enabled_.clear();
 }
 
 void *SimPlatform::shared_address(uint32_t address) {
-  return service_ ? service_->resolve(address) : nullptr;
+  return host_.resolve(address);
 }
 
 uint32_t SimPlatform::register_card(CardResources &card) {
@@ -188,7 +195,7 @@ bool SimPlatform::int_enable(IntEnableState &state) {
     line = it->second;
     int_enabled_[state.IntHandle] = static_cast<uint8_t>(state.PluginContext);
   }
-  interrupts_->connect(state.IntHandle, machine_->irq_line(line),
+  interrupts_->connect(state.IntHandle, static_cast<uint32_t>(line),
                        static_cast<uint8_t>(state.PluginContext));
   state.Enabled = faults_.int_enable_flag_unset ? 0 : 1;
   return true;
@@ -214,6 +221,11 @@ std::unique_ptr<EventThread> SimPlatform::event_thread_start(EventCallback callb
 
 uint32_t SimPlatform::event_thread_semaphore(EventThread &thread) {
   return faults_.no_semaphore ? 0 : thread.semaphore();
+}
+
+int SimPlatform::raise_service_thread(int priority) {
+  if (machine_->clock().mode() != sim::Clock::Mode::Real) return -1;
+  return interrupts_ ? interrupts_->raise_priority(priority) : 0;
 }
 
 uint32_t SimPlatform::run_interrupts() {

@@ -6,7 +6,7 @@
 #include "platform.h"
 #include "sim_interrupts.h"
 
-#include "hw/service/service.h"
+#include "hw/service/service_host.h"
 #include "sim/machine.h"
 
 #include <cstdio>
@@ -93,6 +93,9 @@ public:
 
   std::unique_ptr<EventThread> event_thread_start(EventCallback callback, void *argument) override;
   uint32_t event_thread_semaphore(EventThread &thread) override;
+  /// On the real clock the service thread meets the devices' deadlines: it is raised.
+  /// On virtual time nothing is.
+  int raise_service_thread(int priority) override;
 
   /// The terminal of the machine's serial board; without one, the device the
   /// environment names, else none: the simulated machine reaches no real port.
@@ -108,7 +111,7 @@ public:
   /// Delivers pending interrupts to the service (without threads); returns how many.
   uint32_t run_interrupts();
   /// The service while the plug-in is open, else null.
-  service::Service *service() { return service_.get(); }
+  service::Service *service() { return host_.service(); }
   /// Starts (or stops) keeping the message words sent to the service. Off when the
   /// platform is made: a program's platform must not grow by every message; tests
   /// that assert on the messages switch it on.
@@ -128,7 +131,7 @@ public:
   std::map<uint32_t, uint8_t> enabled_interrupts() const;
 
 private:
-  static constexpr uint32_t kPluginHandle = 0xB1;
+  std::unique_ptr<service::InterruptSource> make_interrupts(service::Service &service);
 
   std::unique_ptr<sim::Machine> owned_;
   sim::Machine *machine_;
@@ -136,8 +139,8 @@ private:
   Faults faults_;
   std::FILE *serial_trace_ = nullptr; // set before the library runs on the platform
   bool threads_ = true;
-  std::unique_ptr<service::Service> service_;
-  std::unique_ptr<SimInterrupts> interrupts_;
+  SimInterrupts *interrupts_ = nullptr; // the host's source while the service is open
+  service::ServiceHost host_;
 
   mutable std::mutex mutex_; // the tables below: reached from the event thread too
   bool recording_messages_ = false;

@@ -14,6 +14,7 @@ constexpr uint32_t kEventNoData = 6; // an interrupt that moved no samples
 // What registration made known, and what tests put in its place.
 constinit std::atomic<Routine> g_overrides[256];
 constinit std::atomic<Routine> g_registered[256];
+constinit std::atomic<Pending> g_pending[256];
 
 } // namespace
 
@@ -31,6 +32,14 @@ Routine set_routine(uint8_t family, Routine routine) {
   Routine previous = g_overrides[family].exchange(routine, std::memory_order_acq_rel);
   if (previous) return previous;
   return g_registered[family].load(std::memory_order_acquire);
+}
+
+Pending pending_for(uint8_t family) {
+  return g_pending[family].load(std::memory_order_acquire);
+}
+
+void register_family_pending(uint8_t family, Pending pending) {
+  g_pending[family].store(pending, std::memory_order_release);
 }
 
 bool fifo_block_routine(Service &service, uint8_t number) {

@@ -13,6 +13,12 @@ class Service;
 /// interrupt was the board's and was cleared.
 using Routine = bool (*)(Service &service, uint8_t board);
 
+/// Whether `board` has work for its routine, read from the board's registers without
+/// changing them (with the service's lock held). A polled service, which has no
+/// interrupt to tell it, runs the routine only when this says so; a family without
+/// one cannot be polled.
+using Pending = bool (*)(Service &service, uint8_t board);
+
 /// The routine of a family, or null when the family has none.
 Routine routine_for(uint8_t family);
 /// Makes `routine` the routine of `family` (registration does, from the board type's
@@ -21,6 +27,11 @@ void register_family_routine(uint8_t family, Routine routine);
 /// Replaces the routine of `family` (null restores the registered one); returns the
 /// routine that was in force. Tests give a family the FIFO block routine this way.
 Routine set_routine(uint8_t family, Routine routine);
+
+/// The work question of a family, or null when its registers cannot tell.
+Pending pending_for(uint8_t family);
+/// Makes `pending` the work question of `family` (null: none). Safe from any thread.
+void register_family_pending(uint8_t family, Pending pending);
 
 /// Drains one FIFO block of the lowest enabled input type: FifoDepth words from the
 /// data port at the I/O base plus ServiceCode, with one word-run transfer, into one

@@ -133,6 +133,22 @@ bool Service::interrupt(uint8_t number) {
   return routine && routine(*this, number);
 }
 
+bool Service::poll(uint8_t number) {
+  std::lock_guard lock(mutex_);
+  BoardState *b = board(number);
+  if (!b || !b->known || !b->enabled) return false;
+  Pending pending = pending_for(b->info.Family);
+  Routine routine = routine_for(b->info.Family);
+  if (!pending || !routine || !pending(*this, number)) return false;
+  return routine(*this, number);
+}
+
+bool Service::pollable(uint8_t number) const {
+  std::lock_guard lock(mutex_);
+  if (number >= kServiceBoards || !boards_[number].known) return false;
+  return pending_for(boards_[number].info.Family) != nullptr;
+}
+
 bool Service::event_room() const {
   return events_ && filled_of(events_).load(std::memory_order_acquire) < events_->Elements;
 }

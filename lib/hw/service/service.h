@@ -49,6 +49,11 @@ public:
   /// Services one interrupt of `board` with its family's routine; true when the
   /// routine claimed it (false: no routine, or nothing of the board's was pending).
   bool interrupt(uint8_t board);
+  /// A polled board's turn: runs its family's routine when the family's work question
+  /// says there is work; true when the routine claimed it.
+  bool poll(uint8_t board);
+  /// True when `board` is known and its family can be polled (has a work question).
+  bool pollable(uint8_t board) const;
   /// The shared block at a 32-bit address the service wrote back, or null.
   void *resolve(uint32_t address) const { return arena_.resolve(address); }
 
