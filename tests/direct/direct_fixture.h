@@ -114,6 +114,14 @@ inline std::vector<Reg> regs_of(const sim::DirectBoard &board) {
   return out;
 }
 
+/// The same with each run of identical reads (a busy poll) kept once.
+inline std::vector<Reg> polls_once(const std::vector<Reg> &regs) {
+  std::vector<Reg> out;
+  for (const Reg &r : regs)
+    if (r.write || out.empty() || !(out.back() == r)) out.push_back(r);
+  return out;
+}
+
 inline void PrintTo(const Reg &r, std::ostream *os) {
   *os << (r.write ? "w" : "r") << " page " << int(r.page) << " reg " << r.offset;
   if (r.write) *os << " = 0x" << std::hex << r.value << std::dec;
