@@ -2,6 +2,7 @@
 // the page register and the LED.
 #include "direct_init.h"
 
+#include "boards/board_init.h"
 #include "boards/board_release.h"
 #include "boards/descriptor.h"
 #include "core/registry.h"
@@ -63,12 +64,8 @@ BRDERROR init_board(const Model &model, const InitSteps &steps, BRDINITPARAMS *p
   uint8_t level = params->IntLevel;
   if (level != 5 && level != 7 && level != 9 && level != 15) return set_error(5, kIrqText);
 
-  uint16_t slot = allocate_slot();
-  if (slot == kNoSlot) return set_error(15, "MAXIMUM NUMBER OF BOARDS REACHED");
-  params->Handle = slot;
-  BoardInfo *board = board_info(slot);
-  if (!board) return set_error(14, "INVALID BOARD TYPE SPECIFIED");
-  clear_reserved_slot(board);
+  BoardInfo *board = nullptr;
+  if (BRDERROR error = reserve_slot(params, &board)) return error;
   std::memcpy(&board->Config, params, sizeof board->Config);
   board->IntActive = 0;
 
