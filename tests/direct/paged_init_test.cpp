@@ -148,6 +148,20 @@ TEST_F(PagedInit, AllSlotsTakenIsRefusedWithItsText) {
     brd::release_slot(brd::board_info(h));
 }
 
+TEST_F(PagedInit, RefusedRegistrationKeepsTheSlotReservedUntilFreed) {
+  add_board(tavor_config());
+  platform().faults().card_refused = true;
+  BRDINITPARAMS params = block();
+  TAVORINFO info{};
+  expect_error(TAVORInitBoard(&params, &info), 19, "WINDRIVER BOARD INITIALIZATION FAILURE");
+  BoardInfo *board = BRDGetBoardInfo(params.Handle);
+  EXPECT_EQ(board->Reserved, 1);
+  EXPECT_EQ(board->InUse, 0);
+  platform().faults().card_refused = false;
+  EXPECT_EQ(TAVORFreeBoard(params.Handle), 0);
+  EXPECT_EQ(board->Reserved, 0);
+}
+
 TEST_F(PagedInit, FreeBoardAboveTheSlotsIsRefused) {
   expect_error(TAVORFreeBoard(16), 14, "INVALID BOARD TYPE SPECIFIED");
   expect_error(PELLARFreeBoard(0xFFFF), 14, "INVALID BOARD TYPE SPECIFIED");
@@ -176,6 +190,11 @@ TEST_F(PagedInit, SetPageAndLed) {
   EXPECT_EQ(PELLARSetPage(board, 17), 5);
   EXPECT_STREQ(brd::last_error_text(), "before"); // nothing recorded
   EXPECT_EQ(m->page(), 16);
+
+  // A null board is refused (a page above 16 first, and without a text).
+  EXPECT_EQ(TAVORSetPage(nullptr, 17), 5);
+  EXPECT_STREQ(brd::last_error_text(), "before");
+  expect_error(TAVORSetPage(nullptr, 3), 5, "ARGUMENT CANNOT BE NULL!");
 
   m->keep_log(true);
   EXPECT_EQ(TAVORLED(board, 1), 0);
