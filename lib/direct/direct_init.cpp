@@ -57,8 +57,7 @@ BRDERROR require_da(const Model &model, const char *text) {
   return model.presence->da.load(std::memory_order_relaxed) ? 0 : set_error(3, text);
 }
 
-BRDERROR init_board(const Model &model, const InitSteps &steps, BRDINITPARAMS *params,
-                    void *info) {
+BRDERROR init_board(const Model &model, const InitSteps &steps, BRDINITPARAMS *params, void *info) {
   if (!params || !info) return set_error(5, kNullArgument);
   if (!base_ok(params->BaseAddress)) return set_error(5, model.base_text);
   uint8_t level = params->IntLevel;

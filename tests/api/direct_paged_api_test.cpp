@@ -85,8 +85,8 @@ TEST_F(DirectPagedApi, InitialisationEdgeCases) {
       {false, 0x220, 5, 5, "INVALID BASE ADDRESS : Valid address are 0x200,0x240,0x280 and 0x300",
        false},
       {true, 0x220, 5, 5, "INVALID BASE ADDRESS", false},
-      {false, 0x300, 10, 5, "Invalid Interrupt number specified. The valid values are 5,7,9 and 15 ",
-       false},
+      {false, 0x300, 10, 5,
+       "Invalid Interrupt number specified. The valid values are 5,7,9 and 15 ", false},
       {true, 0x200, 7, 1, "Could not perform Read operation to the Board", true},
       {false, 0x240, 9, 3, "The DAQ circuit is not present in this Tavor board", true},
   };
@@ -158,7 +158,7 @@ TEST_F(DirectPagedApi, EepromAddressRules) {
     SCOPED_TRACE(testing::Message() << c.op << " " << c.address);
     uint8_t value = static_cast<uint8_t>(c.address * 7 + 3);
     uint32_t data = 0;
-    BRDERROR rc = c.op == 0 ? TAVOREEPROMWrite(board, static_cast<int32_t>(c.address), value)
+    BRDERROR rc = c.op == 0   ? TAVOREEPROMWrite(board, static_cast<int32_t>(c.address), value)
                   : c.op == 1 ? TAVOREEPROMWriteX(board, static_cast<uint32_t>(c.address), value)
                               : TAVOREEPROMRead(board, static_cast<uint32_t>(c.address), &data);
     EXPECT_EQ(rc, c.code) << last_text();

@@ -28,8 +28,8 @@ TEST_F(PagedCounters, SetRateChoosesTheClockAndWritesTheDivisor) {
     uint32_t source;
     uint32_t divisor;
   };
-  static const Case kCases[] = {{4.9f, 3, 204081}, {5.0f, 2, 10000000}, {1000.0f, 2, 50000},
-                                {0.5f, 3, 2000000}};
+  static const Case kCases[] = {
+      {4.9f, 3, 204081}, {5.0f, 2, 10000000}, {1000.0f, 2, 50000}, {0.5f, 3, 2000000}};
   for (const Case &c : kCases) {
     SCOPED_TRACE(c.rate);
     model_->clear_log();
@@ -40,12 +40,22 @@ TEST_F(PagedCounters, SetRateChoosesTheClockAndWritesTheDivisor) {
     counter.PulseWidth = 3;
     ASSERT_EQ(PELLARCounterSetRate(board_, &counter), 0);
     EXPECT_EQ(+counter.ClockSource, c.source);
-    const std::vector<Reg> expected = {
-        Pg(0, 3), Wr(3, 4, 2), Wr(3, 5, 0xF0), Wr(3, 5, 0x60 + c.source),
-        Wr(3, 0, c.divisor & 0xFF), Wr(3, 1, (c.divisor >> 8) & 0xFF),
-        Wr(3, 2, (c.divisor >> 16) & 0xFF), Wr(3, 3, c.divisor >> 24), Wr(3, 5, 0x10),
-        Wr(3, 5, 0x20), Wr(3, 5, 0x30), Wr(3, 5, 0x71), Wr(3, 5, 0x82), Wr(3, 5, 0x93),
-        Wr(3, 5, 0x41), Pg(3, 0)};
+    const std::vector<Reg> expected = {Pg(0, 3),
+                                       Wr(3, 4, 2),
+                                       Wr(3, 5, 0xF0),
+                                       Wr(3, 5, 0x60 + c.source),
+                                       Wr(3, 0, c.divisor & 0xFF),
+                                       Wr(3, 1, (c.divisor >> 8) & 0xFF),
+                                       Wr(3, 2, (c.divisor >> 16) & 0xFF),
+                                       Wr(3, 3, c.divisor >> 24),
+                                       Wr(3, 5, 0x10),
+                                       Wr(3, 5, 0x20),
+                                       Wr(3, 5, 0x30),
+                                       Wr(3, 5, 0x71),
+                                       Wr(3, 5, 0x82),
+                                       Wr(3, 5, 0x93),
+                                       Wr(3, 5, 0x41),
+                                       Pg(3, 0)};
     EXPECT_EQ(regs_of(*model_), expected);
     DirectBoard::CounterState s = model_->counter(2);
     EXPECT_EQ(s.load, c.divisor);
@@ -84,8 +94,8 @@ TEST_F(PagedCounters, CountersRunAtTheRequestedRates) {
   uint32_t second = read.CounterData;
   // 100 us and the eight bus accesses (1 us each) between the two latches, in 20 ns ticks.
   EXPECT_EQ((first + 50000 - second) % 50000, (100000u + 8 * 1000) / 20) << first << " " << second;
-  const std::vector<Reg> expected = {Pg(0, 3), Wr(3, 4, 0), Wr(3, 5, 0x50), Rd(3, 0), Rd(3, 1),
-                                     Rd(3, 2), Rd(3, 3), Pg(3, 0)};
+  const std::vector<Reg> expected = {Pg(0, 3), Wr(3, 4, 0), Wr(3, 5, 0x50), Rd(3, 0),
+                                     Rd(3, 1), Rd(3, 2),    Rd(3, 3),       Pg(3, 0)};
   EXPECT_EQ(regs_of(*model_), expected);
 }
 
@@ -100,11 +110,10 @@ TEST_F(PagedCounters, ConfigWritesEveryFieldAsACommand) {
   c.Reload = 1;
   c.PulseWidth = 7;
   ASSERT_EQ(TAVORCounterConfig(board_, &c), 0);
-  const std::vector<Reg> expected = {
-      Pg(0, 3),       Wr(3, 4, 5),    Wr(3, 5, 0xF0), Wr(3, 0, 0x78), Wr(3, 1, 0x56),
-      Wr(3, 2, 0x34), Wr(3, 3, 0x12), Wr(3, 5, 0x10), Wr(3, 5, 0x21), Wr(3, 5, 0x30),
-      Wr(3, 5, 0x63), Wr(3, 5, 0x71), Wr(3, 5, 0x83), Wr(3, 5, 0x97), Wr(3, 5, 0x41),
-      Pg(3, 0)};
+  const std::vector<Reg> expected = {Pg(0, 3),       Wr(3, 4, 5),    Wr(3, 5, 0xF0), Wr(3, 0, 0x78),
+                                     Wr(3, 1, 0x56), Wr(3, 2, 0x34), Wr(3, 3, 0x12), Wr(3, 5, 0x10),
+                                     Wr(3, 5, 0x21), Wr(3, 5, 0x30), Wr(3, 5, 0x63), Wr(3, 5, 0x71),
+                                     Wr(3, 5, 0x83), Wr(3, 5, 0x97), Wr(3, 5, 0x41), Pg(3, 0)};
   EXPECT_EQ(regs_of(*model_), expected);
   DirectBoard::CounterState s = model_->counter(5);
   EXPECT_TRUE(s.enabled && s.up && s.reload);
@@ -127,9 +136,9 @@ TEST_F(PagedCounters, FunctionResetAndRefusals) {
   c.CommandData = 1;
   ASSERT_EQ(TAVORCounterFunction(board_, &c), 0);
   ASSERT_EQ(PELLARCounterReset(board_, 7), 0);
-  const std::vector<Reg> expected = {Pg(0, 3), Wr(3, 0, 0xD4), Wr(3, 1, 0xC3), Wr(3, 2, 0xB2),
-                                     Wr(3, 3, 0xA1), Wr(3, 4, 1), Wr(3, 5, 0x41), Pg(3, 0),
-                                     Pg(0, 3), Wr(3, 4, 7), Wr(3, 5, 0xF0), Pg(3, 0)};
+  const std::vector<Reg> expected = {Pg(0, 3),       Wr(3, 0, 0xD4), Wr(3, 1, 0xC3), Wr(3, 2, 0xB2),
+                                     Wr(3, 3, 0xA1), Wr(3, 4, 1),    Wr(3, 5, 0x41), Pg(3, 0),
+                                     Pg(0, 3),       Wr(3, 4, 7),    Wr(3, 5, 0xF0), Pg(3, 0)};
   EXPECT_EQ(regs_of(*model_), expected);
 
   model_->clear_log();
@@ -159,10 +168,10 @@ TEST_F(PagedCounters, PwmConfigTruncatesTheDutyBeforeTheMultiplication) {
   ASSERT_EQ(TAVORPWMConfig(board_, &p), 0);
   EXPECT_EQ(+p.Divisor, 50000u);
   const std::vector<Reg> expected = {
-      Pg(0, 3),        Wr(3, 11, 0x09), Wr(3, 11, 0x61), Wr(3, 8, 0x50), Wr(3, 9, 0xC3),
-      Wr(3, 10, 0x00), Wr(3, 11, 0x11), Wr(3, 8, 0xD4),  Wr(3, 9, 0x30), Wr(3, 10, 0x00),
-      Wr(3, 11, 0x19), Wr(3, 11, 0x21), Wr(3, 11, 0x39), Wr(3, 11, 0x59), Wr(3, 11, 0x71),
-      Pg(3, 0)};
+      Pg(0, 3),        Wr(3, 11, 0x09), Wr(3, 11, 0x61), Wr(3, 8, 0x50),
+      Wr(3, 9, 0xC3),  Wr(3, 10, 0x00), Wr(3, 11, 0x11), Wr(3, 8, 0xD4),
+      Wr(3, 9, 0x30),  Wr(3, 10, 0x00), Wr(3, 11, 0x19), Wr(3, 11, 0x21),
+      Wr(3, 11, 0x39), Wr(3, 11, 0x59), Wr(3, 11, 0x71), Pg(3, 0)};
   EXPECT_EQ(regs_of(*model_), expected);
 
   // 1 ms periods, high for the first 0.25 ms of each.
@@ -185,7 +194,7 @@ TEST_F(PagedCounters, PwmBelow5HzCountsTheSlowClockAndStaysOffWithoutOutput) {
   EXPECT_EQ(+p.Divisor, 500000u);
   std::vector<Reg> regs = regs_of(*model_);
   ASSERT_EQ(regs.size(), 15u);
-  EXPECT_EQ(regs[2], Wr(3, 11, 0x6B)); // 1 MHz
+  EXPECT_EQ(regs[2], Wr(3, 11, 0x6B));  // 1 MHz
   EXPECT_EQ(regs[11], Wr(3, 11, 0x2B)); // polarity 1
   EXPECT_EQ(regs[12], Wr(3, 11, 0x53)); // without output: command 5 first, then 3
   EXPECT_EQ(regs[13], Wr(3, 11, 0x33));
@@ -203,14 +212,17 @@ TEST_F(PagedCounters, PwmStartStopResetAndCommand) {
     int written; // -1: refused
     const char *text;
   };
-  static const Case kCases[] = {
-      {0, 2, 0x72, nullptr}, {1, 3, 0x0B, nullptr}, {2, 0xFF, 0x48, nullptr},
-      {2, 1, 0x41, nullptr}, {0, 4, -1, "VALID PWM NO : 0-3"}, {1, 0xFF, -1, "VALID PWM NO : 0-3"},
-      {2, 4, -1, "VALID PWM NO : 0-3 or 0xFF to reset All PWMs"}};
+  static const Case kCases[] = {{0, 2, 0x72, nullptr},
+                                {1, 3, 0x0B, nullptr},
+                                {2, 0xFF, 0x48, nullptr},
+                                {2, 1, 0x41, nullptr},
+                                {0, 4, -1, "VALID PWM NO : 0-3"},
+                                {1, 0xFF, -1, "VALID PWM NO : 0-3"},
+                                {2, 4, -1, "VALID PWM NO : 0-3 or 0xFF to reset All PWMs"}};
   for (const Case &c : kCases) {
     SCOPED_TRACE(c.pwm);
     model_->clear_log();
-    BRDERROR rc = c.op == 0 ? TAVORPWMStart(board_, c.pwm)
+    BRDERROR rc = c.op == 0   ? TAVORPWMStart(board_, c.pwm)
                   : c.op == 1 ? PELLARPWMStop(board_, c.pwm)
                               : TAVORPWMReset(board_, c.pwm);
     if (c.written < 0) {

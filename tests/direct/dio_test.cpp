@@ -92,8 +92,8 @@ TEST_F(PagedDio, BitOutputsStartFromTheShadow) {
   EXPECT_EQ(bit, 0u);
   ASSERT_EQ(TAVORDIOInputByte(board_, 1, &lines), 0);
   EXPECT_EQ(lines, 0xFE);
-  const std::vector<Reg> expected = {Pg(0, 2), Wr(2, 9, 0x0F), Pg(2, 0), Pg(0, 2), Rd(2, 1),
-                                     Pg(2, 0), Pg(0, 0)};
+  const std::vector<Reg> expected = {Pg(0, 2), Wr(2, 9, 0x0F), Pg(2, 0), Pg(0, 2),
+                                     Rd(2, 1), Pg(2, 0),       Pg(0, 0)};
   std::vector<Reg> regs = regs_of(*model_);
   regs.resize(7);
   EXPECT_EQ(regs, expected);
@@ -125,10 +125,20 @@ TEST_F(PagedDio, PortBitAndPointerChecks) {
     uint32_t word = 0;
     BRDERROR rc = 0;
     switch (c.op) {
-    case 0: rc = c.pellar ? PELLARDIOOutputByte(b, c.port, 1) : TAVORDIOOutputByte(b, c.port, 1); break;
-    case 1: rc = c.pellar ? PELLARDIOInputByte(b, c.port, &byte) : TAVORDIOInputByte(b, c.port, &byte); break;
-    case 2: rc = c.pellar ? PELLARDIOOutputBit(b, c.port, c.bit, 1) : TAVORDIOOutputBit(b, c.port, c.bit, 1); break;
-    default: rc = c.pellar ? PELLARDIOInputBit(b, c.port, c.bit, &word) : TAVORDIOInputBit(b, c.port, c.bit, &word); break;
+    case 0:
+      rc = c.pellar ? PELLARDIOOutputByte(b, c.port, 1) : TAVORDIOOutputByte(b, c.port, 1);
+      break;
+    case 1:
+      rc = c.pellar ? PELLARDIOInputByte(b, c.port, &byte) : TAVORDIOInputByte(b, c.port, &byte);
+      break;
+    case 2:
+      rc = c.pellar ? PELLARDIOOutputBit(b, c.port, c.bit, 1)
+                    : TAVORDIOOutputBit(b, c.port, c.bit, 1);
+      break;
+    default:
+      rc = c.pellar ? PELLARDIOInputBit(b, c.port, c.bit, &word)
+                    : TAVORDIOInputBit(b, c.port, c.bit, &word);
+      break;
     }
     expect_error(rc, 5, c.text);
   }

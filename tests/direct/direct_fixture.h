@@ -48,9 +48,8 @@ protected:
 
   sim::DirectBoard &add_board(sim::DirectBoardConfig config, uint16_t base = kBase,
                               uint8_t irq = kIrq) {
-    return machine().add_device<sim::DirectBoard>(base, sim::DirectBoard::kLength,
-                                                  machine().clock(), config,
-                                                  &machine().irq_line(irq));
+    return machine().add_device<sim::DirectBoard>(
+        base, sim::DirectBoard::kLength, machine().clock(), config, &machine().irq_line(irq));
   }
 
   static BRDINITPARAMS block(uint16_t base = kBase, uint8_t irq = kIrq) {

@@ -37,10 +37,16 @@ TEST_F(PagedEeprom, WritesCarryTheUnlockOfTheirBlock) {
     BRDERROR rc = c.extended ? TAVOREEPROMWriteX(board_, c.address, 0x5A)
                              : PELLAREEPROMWrite(board_, static_cast<int32_t>(c.address), 0x5A);
     ASSERT_EQ(rc, 0) << brd::last_error_text();
-    const std::vector<Reg> expected = {
-        Pg(0, 5),  Rd(5, 7), Wr(5, c.unlock_reg, c.first), Wr(5, c.unlock_reg, c.second),
-        Wr(5, 0, c.address & 0xFF), Wr(5, 1, c.address >> 8), Wr(5, 4, 0x5A), Wr(5, 6, 0x80),
-        Rd(5, 7),  Pg(5, 0)};
+    const std::vector<Reg> expected = {Pg(0, 5),
+                                       Rd(5, 7),
+                                       Wr(5, c.unlock_reg, c.first),
+                                       Wr(5, c.unlock_reg, c.second),
+                                       Wr(5, 0, c.address & 0xFF),
+                                       Wr(5, 1, c.address >> 8),
+                                       Wr(5, 4, 0x5A),
+                                       Wr(5, 6, 0x80),
+                                       Rd(5, 7),
+                                       Pg(5, 0)};
     EXPECT_EQ(polls_once(regs_of(*model_)), expected);
     EXPECT_EQ(model_->eeprom(static_cast<int>(c.address)), 0x5A);
     EXPECT_TRUE(model_->faults().empty());
@@ -52,8 +58,8 @@ TEST_F(PagedEeprom, ReadSelectsTheAddressAndReadsRegister4) {
   uint32_t data = 0;
   ASSERT_EQ(TAVOREEPROMRead(board_, 0x1F3, &data), 0);
   EXPECT_EQ(data, 0xC7u);
-  const std::vector<Reg> expected = {Pg(0, 5), Rd(5, 7), Wr(5, 0, 0xF3), Wr(5, 1, 1),
-                                     Wr(5, 6, 0xC0), Rd(5, 7), Rd(5, 4), Pg(5, 0)};
+  const std::vector<Reg> expected = {Pg(0, 5),       Rd(5, 7), Wr(5, 0, 0xF3), Wr(5, 1, 1),
+                                     Wr(5, 6, 0xC0), Rd(5, 7), Rd(5, 4),       Pg(5, 0)};
   EXPECT_EQ(polls_once(regs_of(*model_)), expected);
 }
 
@@ -110,8 +116,8 @@ TEST_F(PagedEeprom, BusyTimeOutsLeavePage5Selected) {
 
 TEST_F(PagedEeprom, TrimDacLoadsThroughPage5) {
   ASSERT_EQ(PELLARSetTrimDAC(board_, 11, 0x3C), 0);
-  const std::vector<Reg> expected = {Pg(0, 5), Wr(5, 0, 11), Wr(5, 4, 0x3C), Wr(5, 6, 8),
-                                     Rd(5, 7), Pg(5, 0)};
+  const std::vector<Reg> expected = {Pg(0, 5),    Wr(5, 0, 11), Wr(5, 4, 0x3C),
+                                     Wr(5, 6, 8), Rd(5, 7),     Pg(5, 0)};
   EXPECT_EQ(polls_once(regs_of(*model_)), expected);
   EXPECT_EQ(model_->trim_dac(11), 0x3C);
 
@@ -131,10 +137,9 @@ TEST_F(PagedEeprom, ReferenceVoltagesAreStoredAsSignIntegerAndFraction) {
     uint8_t bytes[3];
   };
   static const Case kCases[] = {
-      {0, -2.5f, {0x84, 0xC3, 0x50}},  // integer 2, fraction 50000
-      {1, 3.75f, {0x07, 0x24, 0xF8}},  // fraction 75000 = 0x124F8: its bit 16 in byte 0
-      {2, 0.0f, {0x00, 0x00, 0x00}},
-      {5, 63.5f, {0x7E, 0xC3, 0x50}},
+      {0, -2.5f, {0x84, 0xC3, 0x50}}, // integer 2, fraction 50000
+      {1, 3.75f, {0x07, 0x24, 0xF8}}, // fraction 75000 = 0x124F8: its bit 16 in byte 0
+      {2, 0.0f, {0x00, 0x00, 0x00}},    {5, 63.5f, {0x7E, 0xC3, 0x50}},
       {13, -10.0f, {0x94, 0x00, 0x00}},
   };
   float volts[16] = {};

@@ -23,9 +23,9 @@ TEST_F(PagedInit, TavorStepsReadIdentityWriteRegister3AndEndOnPage0) {
   ASSERT_EQ(TAVORInitBoard(&params, &info), 0) << brd::last_error_text();
   EXPECT_EQ(+params.Handle, 0);
 
-  const std::vector<Reg> expected = {
-      Pg(0, 7),  Rd(7, 12), Rd(7, 11), Rd(7, 13), Rd(7, 9), Rd(7, 8), Rd(7, 10),
-      Wr(7, 3, 0), Pg(7, 15), Rd(15, 0), Rd(15, 2), Pg(15, 1), Pg(1, 0)};
+  const std::vector<Reg> expected = {Pg(0, 7),  Rd(7, 12), Rd(7, 11),   Rd(7, 13), Rd(7, 9),
+                                     Rd(7, 8),  Rd(7, 10), Wr(7, 3, 0), Pg(7, 15), Rd(15, 0),
+                                     Rd(15, 2), Pg(15, 1), Pg(1, 0)};
   EXPECT_EQ(regs_of(m), expected);
 
   EXPECT_EQ(+info.Reserved0, 0x11111111u);
@@ -65,9 +65,9 @@ TEST_F(PagedInit, PellarChecksTheIdentificationAndWritesTheLevelCode) {
     PELLARINFO info{};
     info.Zero5 = info.Zero9 = 0xAAAAAAAA;
     ASSERT_EQ(PELLARInitBoard(&params, &info), 0) << brd::last_error_text();
-    const std::vector<Reg> expected = {
-        Pg(0, 7),  Rd(7, 12), Rd(7, 12), Rd(7, 11), Rd(7, 13), Rd(7, 9),  Rd(7, 8),
-        Rd(7, 10), Wr(7, 2, c.code), Pg(7, 15), Rd(15, 0), Rd(15, 2), Pg(15, 0)};
+    const std::vector<Reg> expected = {Pg(0, 7),  Rd(7, 12), Rd(7, 12), Rd(7, 11),        Rd(7, 13),
+                                       Rd(7, 9),  Rd(7, 8),  Rd(7, 10), Wr(7, 2, c.code), Pg(7, 15),
+                                       Rd(15, 0), Rd(15, 2), Pg(15, 0)};
     EXPECT_EQ(regs_of(m), expected);
     EXPECT_EQ(+info.BoardId, 0xD0u);
     EXPECT_EQ(+info.Zero5, 0u);
@@ -201,7 +201,8 @@ TEST_F(PagedInit, SetPageAndLed) {
   EXPECT_TRUE(m->led_lit());
   EXPECT_EQ(TAVORLED(board, 0), 0);
   EXPECT_FALSE(m->led_lit());
-  const std::vector<Reg> expected = {Pg(16, 7), Wr(7, 4, 0), Pg(7, 0), Pg(0, 7), Wr(7, 4, 1), Pg(7, 0)};
+  const std::vector<Reg> expected = {Pg(16, 7), Wr(7, 4, 0), Pg(7, 0),
+                                     Pg(0, 7),  Wr(7, 4, 1), Pg(7, 0)};
   EXPECT_EQ(regs_of(*m), expected);
   expect_error(PELLARLED(board, 2), 5, "Valid values are Enable=0 or Enable=1");
   expect_error(TAVORLED(nullptr, 1), 5, "ARGUMENT CANNOT BE NULL!");

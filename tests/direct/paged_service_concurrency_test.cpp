@@ -33,9 +33,8 @@ protected:
 
 TEST_F(PagedServiceThreads, ProgramPagesSurviveTheServiceRoutine) {
   sim::DirectBoardConfig c = tavor_config();
-  auto &model = machine().add_device<sim::DirectBoard>(0x300, sim::DirectBoard::kLength,
-                                                       machine().clock(), c,
-                                                       &machine().irq_line(5));
+  auto &model = machine().add_device<sim::DirectBoard>(
+      0x300, sim::DirectBoard::kLength, machine().clock(), c, &machine().irq_line(5));
   model.set_digital_input(2, 0x5A);
   BRDINITPARAMS params{};
   params.BoardType = BRDTYPE_TAVOR;

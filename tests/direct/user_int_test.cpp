@@ -58,8 +58,7 @@ TEST_F(PagedUserInt, TavorDigitalEdgeCallsBackUntilCancelled) {
 
   model_->keep_log(true);
   ASSERT_EQ(TAVORUserInterruptRun(board_, 4, 8, 1), 0);
-  const std::vector<Reg> expected = {Pg(0, 7), Rd(7, 0), Wr(7, 0, 0x10), Wr(7, 2, 0x88),
-                                     Pg(7, 0)};
+  const std::vector<Reg> expected = {Pg(0, 7), Rd(7, 0), Wr(7, 0, 0x10), Wr(7, 2, 0x88), Pg(7, 0)};
   EXPECT_EQ(regs_of(*model_), expected);
   EXPECT_EQ(board_->IntActive, 1);
 
@@ -67,8 +66,8 @@ TEST_F(PagedUserInt, TavorDigitalEdgeCallsBackUntilCancelled) {
   EXPECT_TRUE(model_->irq_asserted());
   settle();
   EXPECT_EQ(g_calls, 1);
-  EXPECT_FALSE(model_->irq_asserted()); // acknowledged
-  EXPECT_EQ(model_->page(), 0);         // the service put the program's page back
+  EXPECT_FALSE(model_->irq_asserted());             // acknowledged
+  EXPECT_EQ(model_->page(), 0);                     // the service put the program's page back
   ASSERT_EQ(TAVORDIOOutputBit(board_, 1, 0, 0), 0); // falling: not the chosen edge
   settle();
   EXPECT_EQ(g_calls, 1);
@@ -145,12 +144,24 @@ TEST_F(PagedUserInt, TavorChecksInTheirOrder) {
     const char *text;
   };
   const Case kCases[] = {
-      {{2, count_call, 0, 2, 0, 0}, 5, "Invalid Enable value specified !.The valid values are (0 or 1)"},
-      {{1, count_call, 3, 9, 0, 0}, 5, "Invalid Mode value specified !.The valid values are (0 -2)"},
-      {{1, count_call, 0, 5, 0, 0}, 5, "Invalid Source value specified !.The valid values are (0 -4)"},
-      {{1, count_call, 0, 4, 22, 0}, 5, "Invalid BitSelect value specified !.The valid values are (0 -21)"},
-      {{1, count_call, 0, 4, 21, 2}, 5, "Invalid Edge value specified !.The valid values are (0 -1)"},
-      {{0, count_call, 1, 3, 0, 0}, 5, "Invalid combination of user interrupt mode and interrupt source"},
+      {{2, count_call, 0, 2, 0, 0},
+       5,
+       "Invalid Enable value specified !.The valid values are (0 or 1)"},
+      {{1, count_call, 3, 9, 0, 0},
+       5,
+       "Invalid Mode value specified !.The valid values are (0 -2)"},
+      {{1, count_call, 0, 5, 0, 0},
+       5,
+       "Invalid Source value specified !.The valid values are (0 -4)"},
+      {{1, count_call, 0, 4, 22, 0},
+       5,
+       "Invalid BitSelect value specified !.The valid values are (0 -21)"},
+      {{1, count_call, 0, 4, 21, 2},
+       5,
+       "Invalid Edge value specified !.The valid values are (0 -1)"},
+      {{0, count_call, 1, 3, 0, 0},
+       5,
+       "Invalid combination of user interrupt mode and interrupt source"},
   };
   for (const Case &c : kCases) {
     TAVORUSERINT u = c.u;

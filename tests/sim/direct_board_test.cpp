@@ -65,8 +65,8 @@ TEST_F(DirectModelTest, PagesIdentificationAndPresence) {
   tavor.keep_log(true);
   EXPECT_EQ(in(9, 3), 0xFF); // nothing on page 9
   machine_.io().out8(kBase + 15, 7);
-  machine_.io().out8(kBase + 12, 1);   // identification is read-only
-  machine_.io().in16(kBase + 4);       // byte registers only
+  machine_.io().out8(kBase + 12, 1); // identification is read-only
+  machine_.io().in16(kBase + 4);     // byte registers only
   ASSERT_EQ(tavor.faults().size(), 3u);
   EXPECT_EQ(tavor.faults()[0].fault, sim::AccessFault::Unmapped);
   EXPECT_EQ(tavor.faults()[1].fault, sim::AccessFault::ReadOnly);
@@ -83,10 +83,10 @@ TEST_F(DirectModelTest, EepromWritesNeedTheUnlockOfTheirBlock) {
     bool stored;
   };
   static const Case kCases[] = {
-      {100, 0, 0, 0, false},          {100, 8, 0xA5, 0x5A, true},
-      {300, 8, 0xA5, 0x5A, true},     {200, 8, 0xA5, 0x5A, false}, // A: not the block
-      {200, 9, 0x3C, 0xC3, true},     {300, 9, 0x3C, 0xC3, false}, // B: only the block
-      {101, 8, 0x5A, 0xA5, false},    {129, 9, 0xC3, 0x3C, false}, // out of order
+      {100, 0, 0, 0, false},       {100, 8, 0xA5, 0x5A, true},
+      {300, 8, 0xA5, 0x5A, true},  {200, 8, 0xA5, 0x5A, false}, // A: not the block
+      {200, 9, 0x3C, 0xC3, true},  {300, 9, 0x3C, 0xC3, false}, // B: only the block
+      {101, 8, 0x5A, 0xA5, false}, {129, 9, 0xC3, 0x3C, false}, // out of order
       {102, 8, 0xA5, 0x00, false},
   };
   for (const Case &c : kCases) {
