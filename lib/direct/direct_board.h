@@ -87,8 +87,7 @@ struct Model {
   const char *dio_config_port_text; // port out of range in the direction set-up
   const char *dio_bit_port_text;    // port out of range in the bit operations
   bool port0_whole;                 // port 0's direction is 0 or 1 for the whole port
-  const UserSource *user_sources;   // by source number, user_source_count of them
-  uint8_t user_source_count;
+  const UserSource *user_sources;   // by source number (TAVOR 0-4, PELLAR 0-2)
 };
 
 extern const Model kTavor;

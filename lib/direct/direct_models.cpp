@@ -26,8 +26,7 @@ const Model kTavor{
     .dio_config_port_text = "INVALID DIO PORT NUMBER SPECIFIED.  VALID VALUES: 0 - 2",
     .dio_bit_port_text = "INVALID PORT SPECIFIED. VALID VALUES: 0- A, 1 - B, 2 - C",
     .port0_whole = true,
-    .user_sources = kTavorSources,
-    .user_source_count = 5};
+    .user_sources = kTavorSources};
 
 const Model kPellar{.name = "PELLAR",
                     .presence = &g_pellar_presence,
@@ -41,7 +40,6 @@ const Model kPellar{.name = "PELLAR",
                         "INVALID DIO PORT NUMBER SPECIFIED.  VALID VALUES: 0 - 3",
                     .dio_bit_port_text = "INVALID PORT SPECIFIED",
                     .port0_whole = false,
-                    .user_sources = kPellarSources,
-                    .user_source_count = 3};
+                    .user_sources = kPellarSources};
 
 } // namespace brd::direct
