@@ -27,6 +27,7 @@ DirectBoard::DirectBoard(Clock &clock, DirectBoardConfig config, IrqLine *irq)
       ad_fitted_(config.ad), da_fitted_(config.da), irq_(irq),
       analog_(std::make_unique<DirectBoardAnalog>(*this)) {
   eeprom_error_ = eeprom_.open(factory_eeprom(), config.eeprom_path);
+  set_paged(); // the service routine selects page 7 and puts the program's page back
   reset();
 }
 
