@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <vector>
 
 namespace sim {
@@ -70,15 +71,37 @@ public:
 
   Clock &clock() { return clock_; }
 
+  /// Holds off every other thread's accesses to paged devices (Device::paged) while it
+  /// lives, as a processor taking an interrupt runs its service routine between two
+  /// accesses of the interrupted program: a routine that selects a board's page and
+  /// restores it before it returns never lands between the program's page selection and
+  /// its access. The holding thread's own accesses go through; accesses to other
+  /// devices take no lock.
+  class Exclusive {
+  public:
+    explicit Exclusive(IoSpace &space);
+    ~Exclusive();
+    Exclusive(const Exclusive &) = delete;
+    Exclusive &operator=(const Exclusive &) = delete;
+
+  private:
+    IoSpace &space_;
+    bool outer_; // false when this thread held the space already
+  };
+
 private:
   const Range *find(uint32_t port) const;
   uint32_t access_read(uint32_t port, Width width, bool run = false);
   void access_write(uint32_t port, Width width, uint32_t value, bool run = false);
+  // The access itself; accesses to a paged device hold the bus shared around it.
+  uint32_t read_at(const Range *range, uint32_t port, Width width, bool run);
+  void write_at(const Range *range, uint32_t port, Width width, uint32_t value, bool run);
   static uint32_t floating(Width width);
 
   Clock &clock_;
   std::vector<Range> ranges_; // sorted by first; attached before the machine runs
   Observer observer_;
+  std::shared_mutex bus_;
 };
 
 } // namespace sim
