@@ -33,7 +33,10 @@ const TypeEntry *find_type(uint8_t code) {
 std::string command_name(uint16_t code) {
   std::string name;
   for (const CommandEntry &c : kCommands)
-    if (c.code == code) name += (name.empty() ? "" : "/") + std::string(c.name);
+    if (c.code == code) {
+      if (!name.empty()) name += '/';
+      name += c.name;
+    }
   if (name.empty()) {
     char hex[8];
     std::snprintf(hex, sizeof hex, "0x%04x", code);
