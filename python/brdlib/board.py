@@ -262,7 +262,13 @@ class Board:
         if buffer.dtype != np.uint16 or not buffer.flags.c_contiguous or buffer.size < samples:
             raise ValueError("buffer must be a contiguous uint16 array of at least %d samples" % samples)
         if fifo_depth is None:
+            # The family's depth, halved until it divides the buffer (the library wants
+            # whole FIFO loads); no FIFO when no even depth does.
             fifo_depth = 256 if self.type in _FIFO_FAMILY else 512
+            while fifo_depth >= 2 and samples % fifo_depth:
+                fifo_depth //= 2
+            if fifo_depth < 2:
+                fifo_depth = 0
         x = n.INTXFER()
         x.NumConversions = samples
         x.ConversionRate = rate
@@ -273,7 +279,9 @@ class Board:
         x.SampleBuffer = buffer.ctypes.data_as(ctypes.POINTER(c_uint16))
         x.FifoEnable = int(fifo_depth > 0)
         x.FifoDepth = fifo_depth
-        x.DumpThreshold = fifo_depth if dump_threshold is None else dump_threshold
+        if dump_threshold is None:
+            dump_threshold = fifo_depth or count
+        x.DumpThreshold = dump_threshold
         if callback is not None:
             self.set_callback(callback, AD_TYPE)
         _call("brdADScanInt", self._h(), byref(x))

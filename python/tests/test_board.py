@@ -62,6 +62,10 @@ def test_acquisition_fills_the_callers_numpy_buffer(machine):
 
         data = board.acquire((0, 1), rate=5000, scans=256)
         np.testing.assert_array_equal(data, np.tile(CODES[:2], (256, 1)))
+        # 2000 samples: no multiple of the FIFO's 256, so a depth that divides them.
+        data = board.acquire((0, 1), rate=10000, scans=1000)
+        np.testing.assert_array_equal(data, np.tile(CODES[:2], (1000, 1)))
+        np.testing.assert_allclose(board.code_to_volts(data[:2]), [INPUTS[:2]] * 2)
 
 
 def test_progress_of_an_acquisition(machine):
