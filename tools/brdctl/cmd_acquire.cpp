@@ -20,6 +20,7 @@ namespace {
 
 struct AcquireOptions {
   BoardOptions board;
+  AdOptions ad;
   std::string channels = "0";
   double rate = 0;
   uint64_t samples = 0;
@@ -27,8 +28,6 @@ struct AcquireOptions {
   bool cycle = false;
   std::string output;
   std::string format = "csv";
-  int range = -1;
-  unsigned gain = 0, polarity = 0, diff = 0;
   int depth = -1;
 };
 
@@ -113,13 +112,7 @@ int run(AcquireOptions &o) {
   Session session;
   BRDHANDLE h = session.open(o.board);
   const Family &family = family_of(session.type());
-  BRDADSETTINGS s{};
-  s.CurrentChannel = low;
-  s.Gain = static_cast<uint8_t>(o.gain);
-  s.Range = static_cast<uint8_t>(o.range >= 0 ? o.range : family.ad_range);
-  s.Polarity = static_cast<uint8_t>(o.polarity);
-  s.AdDiff = static_cast<uint8_t>(o.diff);
-  check(brdADSetSettings(h, &s));
+  BRDADSETTINGS s = set_ad_settings(h, session.type(), o.ad, low);
 
   // Blocks of whole scans and whole FIFO loads: the buffer and the notifications both
   // count in them.
@@ -212,10 +205,7 @@ void add_acquire(CLI::App &app, int &status) {
   cmd->add_option("-o,--output", o->output, "file to write")->required();
   cmd->add_option("-f,--format", o->format, "csv (time and volts) or raw (16-bit codes)")
       ->check(CLI::IsMember({"csv", "raw"}));
-  cmd->add_option("--range", o->range, "range code of the A/D settings (default: the widest)");
-  cmd->add_option("--gain", o->gain, "gain code 0-3");
-  cmd->add_option("--polarity", o->polarity, "0 bipolar, 1 unipolar");
-  cmd->add_option("--diff", o->diff, "0 single-ended, 1 differential");
+  add_ad_options(cmd, o->ad);
   cmd->add_option("--depth", o->depth, "samples per interrupt (default: the family's; 0: no FIFO)");
   cmd->callback([o, &status] { status = run(*o); });
 }

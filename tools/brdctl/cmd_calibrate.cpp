@@ -109,17 +109,14 @@ void calibrate_da(uint32_t h, const Family &family, const CalibrateOptions &o, B
 } // namespace
 
 void add_calibrate(CLI::App &app, int &status) {
-  auto *cmd = app.add_subcommand("calibrate", "auto-calibrate the A/D or D/A, then verify each mode");
-  auto o = std::make_shared<CalibrateOptions>();
-  add_board_options(cmd, o->board);
+  auto [cmd, o] = board_command<CalibrateOptions>(app, "calibrate",
+                                                  "auto-calibrate the A/D or D/A, then verify each mode");
   cmd->add_option("converter", o->converter, "ad (the default) or da")
       ->check(CLI::IsMember({"ad", "da"}));
   cmd->add_option("--mode", o->mode, "one mode (default: every mode, 255)");
   cmd->add_option("--boot", o->boot, "mode whose values become the power-up values");
   cmd->add_option("--da-range", o->da_range, "D/A span in volts (default: the family's)");
-  cmd->callback([o, &status] {
-    Session session;
-    BRDHANDLE h = session.open(o->board);
+  on_board(cmd, status, o->board, [o = o](Session &session, BRDHANDLE h) {
     const Family &family = family_of(session.type());
     Bars bars;
     Listening listening(bars);
@@ -127,7 +124,6 @@ void add_calibrate(CLI::App &app, int &status) {
       calibrate_da(h, family, *o, bars);
     else
       calibrate_ad(h, family, *o, bars);
-    status = 0;
   });
 }
 

@@ -1,7 +1,6 @@
 // cmd_io.cpp - the everyday calls: `ad` (a sample or a scan, in codes and volts), `da`,
 // `dio` (ports and bits), `counter` and `watchdog`.
 #include "commands.h"
-#include "families.h"
 #include "session.h"
 
 #include <cstdio>
@@ -11,13 +10,6 @@
 
 namespace brdctl {
 namespace {
-
-struct AdOptions {
-  BoardOptions board;
-  std::string channels = "0";
-  int range = -1; // -1: the family's widest span
-  unsigned gain = 0, polarity = 0, diff = 0, count = 1;
-};
 
 void print_sample(uint32_t h, const BRDADSETTINGS &s, unsigned channel, int16_t code) {
   double volts = 0;
@@ -29,27 +21,20 @@ void print_sample(uint32_t h, const BRDADSETTINGS &s, unsigned channel, int16_t 
 } // namespace
 
 void add_ad(CLI::App &app, int &status) {
-  auto *cmd = app.add_subcommand("ad", "sample one A/D channel or scan a range, codes and volts");
-  auto o = std::make_shared<AdOptions>();
-  add_board_options(cmd, o->board);
+  struct Options {
+    BoardOptions board;
+    AdOptions ad;
+    std::string channels = "0";
+    unsigned count = 1;
+  };
+  auto [cmd, o] = board_command<Options>(app, "ad", "sample one A/D channel or scan a range, codes and volts");
+  add_ad_options(cmd, o->ad);
   cmd->add_option("-c,--channels", o->channels, "channel (3) or range (0-7)");
-  cmd->add_option("--range", o->range, "range code of the A/D settings (default: the widest)");
-  cmd->add_option("--gain", o->gain, "gain code 0-3");
-  cmd->add_option("--polarity", o->polarity, "0 bipolar, 1 unipolar");
-  cmd->add_option("--diff", o->diff, "0 single-ended, 1 differential");
   cmd->add_option("-n,--count", o->count, "samples or scans to take")->check(CLI::Range(1u, 1000000u));
-  cmd->callback([o, &status] {
-    Session session;
-    BRDHANDLE h = session.open(o->board);
+  on_board(cmd, status, o->board, [o = o](Session &session, BRDHANDLE h) {
     auto [low, high] = parse_channels(o->channels);
     if (low > high) usage_error("the range's low channel is above its high channel");
-    BRDADSETTINGS s{};
-    s.CurrentChannel = low;
-    s.Gain = static_cast<uint8_t>(o->gain);
-    s.Range = static_cast<uint8_t>(o->range >= 0 ? o->range : family_of(session.type()).ad_range);
-    s.Polarity = static_cast<uint8_t>(o->polarity);
-    s.AdDiff = static_cast<uint8_t>(o->diff);
-    check(brdADSetSettings(h, &s));
+    BRDADSETTINGS s = set_ad_settings(h, session.type(), o->ad, low);
     for (unsigned n = 0; n < o->count; ++n) {
       if (low == high) {
         check(brdADSetChannel(h, low, low));
@@ -63,31 +48,26 @@ void add_ad(CLI::App &app, int &status) {
       BRDADSCAN scan{low, high, samples.data()};
       check(brdADScan(h, &scan, samples.data()));
       for (unsigned i = 0; i < channels; ++i)
-        print_sample(h, s, (low + i) & 0xFF, samples[i]);
+        print_sample(h, s, low + i, samples[i]);
     }
-    status = 0;
   });
 }
 
 void add_da(CLI::App &app, int &status) {
-  auto *cmd = app.add_subcommand("da", "write a D/A output as a code or in volts");
-  struct DaOptions {
+  struct Options {
     BoardOptions board;
     unsigned channel = 0, polarity = 0, span = 10;
     std::optional<uint32_t> code;
     std::optional<double> volts;
   };
-  auto o = std::make_shared<DaOptions>();
-  add_board_options(cmd, o->board);
+  auto [cmd, o] = board_command<Options>(app, "da", "write a D/A output as a code or in volts");
   cmd->add_option("-c,--channel", o->channel, "D/A channel");
   auto *code = cmd->add_option("--code", o->code, "the code to write");
   cmd->add_option("--volts", o->volts, "the voltage to write")->excludes(code);
   cmd->add_option("--polarity", o->polarity, "D/A settings Polarity for --volts");
   cmd->add_option("--span", o->span, "D/A full scale in volts for --volts (DARange)");
-  cmd->callback([o, &status] {
+  on_board(cmd, status, o->board, [o = o](Session &, BRDHANDLE h) {
     if (!o->code && !o->volts) usage_error("da needs --code or --volts");
-    Session session;
-    BRDHANDLE h = session.open(o->board);
     BRDDASETTINGS s{};
     s.Polarity = static_cast<uint8_t>(o->polarity);
     s.DARange = static_cast<uint8_t>(o->span);
@@ -97,63 +77,49 @@ void add_da(CLI::App &app, int &status) {
     double volts = 0;
     check(brdDACodeToVoltage(h, s, value, &volts));
     std::printf("channel %u: code %u (0x%04x)  %.4f V\n", o->channel, value, value, volts);
-    status = 0;
   });
 }
 
 void add_dio(CLI::App &app, int &status) {
-  auto *cmd = app.add_subcommand("dio", "read or write a digital port or bit");
-  struct DioOptions {
+  struct Options {
     BoardOptions board;
     unsigned port = 0;
     std::optional<unsigned> bit, write, config;
   };
-  auto o = std::make_shared<DioOptions>();
-  add_board_options(cmd, o->board);
+  auto [cmd, o] = board_command<Options>(app, "dio", "read or write a digital port or bit");
   cmd->add_option("-p,--port", o->port, "digital port");
   cmd->add_option("--bit", o->bit, "a bit of the port (0-7) instead of the whole byte");
   cmd->add_option("-w,--write", o->write, "value to write (a byte, or 0/1 with --bit)");
   cmd->add_option("--config", o->config, "port configuration to set first");
-  cmd->callback([o, &status] {
-    Session session;
-    BRDHANDLE h = session.open(o->board);
+  on_board(cmd, status, o->board, [o = o](Session &, BRDHANDLE h) {
     auto port = static_cast<uint8_t>(o->port);
     if (o->config) check(brdDIOSetPortConfig(h, port, static_cast<uint8_t>(*o->config)));
+    uint8_t value = o->write ? static_cast<uint8_t>(*o->write) : 0;
     if (o->bit) {
       auto bit = static_cast<uint8_t>(*o->bit);
-      if (o->write) check(brdDIOOutputBit(h, port, bit, static_cast<uint8_t>(*o->write)));
-      uint8_t value = 0;
-      if (!o->write) check(brdDIOInputBit(h, port, bit, &value));
-      std::printf("port %u bit %u: %u\n", port, bit, o->write ? *o->write : value);
-    } else {
-      if (o->write) check(brdDIOOutputByte(h, port, static_cast<uint8_t>(*o->write)));
-      uint8_t value = 0;
-      if (!o->write) check(brdDIOInputByte(h, port, &value));
-      unsigned v = o->write ? *o->write : value;
-      std::printf("port %u: 0x%02x (%u)\n", port, v, v);
+      check(o->write ? brdDIOOutputBit(h, port, bit, value) : brdDIOInputBit(h, port, bit, &value));
+      std::printf("port %u bit %u: %u\n", port, bit, value);
+      return;
     }
-    status = 0;
+    check(o->write ? brdDIOOutputByte(h, port, value) : brdDIOInputByte(h, port, &value));
+    std::printf("port %u: 0x%02x (%u)\n", port, value, value);
   });
 }
 
 void add_counter(CLI::App &app, int &status) {
-  auto *cmd = app.add_subcommand("counter", "set a counter's rate, load it, or read the counters");
-  struct CounterOptions {
+  struct Options {
     BoardOptions board;
     std::optional<float> rate;
     std::optional<unsigned> single, control, data;
     unsigned counter = 0;
   };
-  auto o = std::make_shared<CounterOptions>();
-  add_board_options(cmd, o->board);
+  auto [cmd, o] = board_command<Options>(app, "counter", "set a counter's rate, load it, or read the counters");
   cmd->add_option("--rate", o->rate, "output rate in Hz (the pacer pair, or --single's counter)");
   cmd->add_option("--single", o->single, "with --rate: this counter alone");
   cmd->add_option("--control", o->control, "control byte of a direct load (with --data)");
   cmd->add_option("--data", o->data, "count of a direct load");
   cmd->add_option("--counter", o->counter, "counter of a direct load");
-  cmd->callback([o, &status] {
-    Session session;
-    BRDHANDLE h = session.open(o->board);
+  on_board(cmd, status, o->board, [o = o](Session &, BRDHANDLE h) {
     if (o->rate && o->single) check(brdCounterSetRateSingle(h, *o->rate, *o->single));
     if (o->rate && !o->single) check(brdCounterSetRate(h, *o->rate));
     if (o->control || o->data)
@@ -164,28 +130,23 @@ void add_counter(CLI::App &app, int &status) {
     for (int i = 0; i < 3; ++i)
       std::printf("counter %d: %u (status 0x%02x)\n", i, cr.Counter[i].CtrValue,
                   cr.Counter[i].CtrStatus);
-    status = 0;
   });
 }
 
 void add_watchdog(CLI::App &app, int &status) {
-  auto *cmd = app.add_subcommand("watchdog", "enable, trigger or disable a board's watchdog");
-  struct WatchdogOptions {
+  struct Options {
     BoardOptions board;
     std::string action;
     unsigned timer1 = 0, timer2 = 0, options = 0;
   };
-  auto o = std::make_shared<WatchdogOptions>();
-  add_board_options(cmd, o->board);
+  auto [cmd, o] = board_command<Options>(app, "watchdog", "enable, trigger or disable a board's watchdog");
   cmd->add_option("action", o->action, "enable, trigger or disable")
       ->required()
       ->check(CLI::IsMember({"enable", "trigger", "disable"}));
   cmd->add_option("--timer1", o->timer1, "first timer value (enable)");
   cmd->add_option("--timer2", o->timer2, "second timer value (enable)");
   cmd->add_option("--options", o->options, "option bits (enable)");
-  cmd->callback([o, &status] {
-    Session session;
-    BRDHANDLE h = session.open(o->board);
+  on_board(cmd, status, o->board, [o = o](Session &, BRDHANDLE h) {
     if (o->action == "enable")
       check(brdWatchdogEnable(h, static_cast<uint16_t>(o->timer1), static_cast<uint8_t>(o->timer2),
                               static_cast<int32_t>(o->options)));
@@ -193,8 +154,8 @@ void add_watchdog(CLI::App &app, int &status) {
       check(brdWatchdogTrigger(h));
     else
       check(brdWatchdogDisable(h));
-    std::printf("watchdog: %s\n", o->action == "enable" ? "enabled" : o->action == "trigger" ? "triggered" : "disabled");
-    status = 0;
+    const char *done = o->action == "enable" ? "enabled" : o->action == "trigger" ? "triggered" : "disabled";
+    std::printf("watchdog: %s\n", done);
   });
 }
 

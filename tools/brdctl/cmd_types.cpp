@@ -43,10 +43,12 @@ void add_types(CLI::App &app, int &status) {
 }
 
 void add_probe(CLI::App &app, int &status) {
-  auto *cmd = app.add_subcommand("probe", "initialise a board and print what the library reports");
-  auto o = std::make_shared<BoardOptions>();
-  add_board_options(cmd, *o);
-  cmd->callback([o, &status] {
+  struct Options {
+    BoardOptions board;
+  };
+  auto [cmd, options] = board_command<Options>(app, "probe", "initialise a board and print what the library reports");
+  cmd->callback([options = options, &status] {
+    const BoardOptions *o = &options->board;
     Session session;
     BRDPCIINITPARAMS pci{};
     BRDHANDLE h = session.open(*o, &pci);

@@ -1,6 +1,8 @@
 // session.cpp - the library opened for one command, the board it names, and errors.
 #include "session.h"
 
+#include "families.h"
+
 #include <cerrno>
 #include <cstdlib>
 
@@ -94,6 +96,34 @@ BRDHANDLE Session::open(const BoardOptions &o, BRDPCIINITPARAMS *pci) {
   check(err);
   board_ = true;
   return handle_;
+}
+
+void on_board(CLI::App *cmd, int &status, const BoardOptions &board,
+              std::function<void(Session &, BRDHANDLE)> work) {
+  cmd->callback([&status, &board, work] {
+    Session session;
+    BRDHANDLE h = session.open(board);
+    work(session, h);
+    status = 0;
+  });
+}
+
+void add_ad_options(CLI::App *command, AdOptions &o) {
+  command->add_option("--range", o.range, "range code of the A/D settings (default: the widest)");
+  command->add_option("--gain", o.gain, "gain code 0-3");
+  command->add_option("--polarity", o.polarity, "0 bipolar, 1 unipolar");
+  command->add_option("--diff", o.diff, "0 single-ended, 1 differential");
+}
+
+BRDADSETTINGS set_ad_settings(BRDHANDLE h, uint8_t type, const AdOptions &o, uint8_t channel) {
+  BRDADSETTINGS s{};
+  s.CurrentChannel = channel;
+  s.Gain = static_cast<uint8_t>(o.gain);
+  s.Range = static_cast<uint8_t>(o.range >= 0 ? o.range : family_of(type).ad_range);
+  s.Polarity = static_cast<uint8_t>(o.polarity);
+  s.AdDiff = static_cast<uint8_t>(o.diff);
+  check(brdADSetSettings(h, &s));
+  return s;
 }
 
 } // namespace brdctl

@@ -8,6 +8,8 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,7 +58,32 @@ private:
   uint8_t type_ = 0;
 };
 
-/// Parses "0-7", "3" or "2,5" style channel ranges: low and high channel.
+/// A subcommand that initialises a board: its options (a struct with a `board` member)
+/// and a callback that runs `work` on the board, leaving 0 in `status` when it returns.
+template <typename Options> struct BoardCommand {
+  CLI::App *cmd;
+  std::shared_ptr<Options> options;
+};
+template <typename Options>
+BoardCommand<Options> board_command(CLI::App &app, const char *name, const char *help) {
+  BoardCommand<Options> c{app.add_subcommand(name, help), std::make_shared<Options>()};
+  add_board_options(c.cmd, c.options->board);
+  return c;
+}
+void on_board(CLI::App *cmd, int &status, const BoardOptions &board,
+              std::function<void(Session &, BRDHANDLE)> work);
+
+/// The A/D settings a command line gives (a range of -1: the family's widest span).
+struct AdOptions {
+  int range = -1;
+  unsigned gain = 0, polarity = 0, diff = 0;
+};
+void add_ad_options(CLI::App *command, AdOptions &options);
+/// Applies them (brdADSetSettings) with `channel` as the current channel.
+BRDADSETTINGS set_ad_settings(BRDHANDLE handle, uint8_t type, const AdOptions &options,
+                              uint8_t channel);
+
+/// Parses "0-7" or "3" style channel ranges: low and high channel.
 std::pair<uint8_t, uint8_t> parse_channels(const std::string &text);
 /// A number written in decimal or 0x hexadecimal.
 uint32_t parse_number(const std::string &text, uint32_t max);
