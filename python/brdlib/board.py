@@ -70,20 +70,20 @@ def _release_library():
             n.library().brdFree()
 
 
-_progress = None  # the ctypes function the library holds
+# Every ctypes function handed to the library stays alive: a report or callback under
+# way on the event thread may still call one that has just been replaced.
+_kept_functions = []
 
 
 def set_progress_function(func):
     """func(operation, step, steps), or None: the progress of long operations (1-4 the
     A/D and D/A auto-calibrations and verifies, 5 an interrupt-driven acquisition)."""
-    global _progress
     if func is None:
         n.library().brdSetProgressFunction(ctypes.cast(None, n.PROGRESSFUNC), None)
-        _progress = None
         return
     wrapper = n.PROGRESSFUNC(lambda op, step, steps, _context: func(op, step, steps))
+    _kept_functions.append(wrapper)
     n.library().brdSetProgressFunction(wrapper, None)
-    _progress = wrapper
 
 
 Status = namedtuple("Status", "op_types transfers total_transfers da_transfers "
@@ -176,6 +176,14 @@ class Board:
             self._acquisitions.clear()
             self._callbacks.clear()
             _release_library()
+
+    def __del__(self):
+        # A board dropped unclosed is released, so that no acquisition goes on writing
+        # into buffers that are freed with it.
+        try:
+            self.close()
+        except Exception:
+            pass
 
     def __enter__(self):
         return self
@@ -309,12 +317,13 @@ class Board:
         library's event thread; None clears it."""
         if func is None:
             _call("brdClearUserInterruptFunctionType", self._h(), int_type)
-            self._callbacks.pop(int_type, None)
             return
         wrapper = n.USERFUNC(lambda _arg: func())
+        # Kept until the board is released: the event thread may be calling the one it
+        # replaces.
+        self._callbacks.setdefault(int_type, []).append(wrapper)
         record = n.USERINTFUNC(wrapper, 1, 0)
         _call("brdSetUserInterruptFunctionType", self._h(), byref(record), int_type)
-        self._callbacks[int_type] = wrapper  # the library calls it until cleared or released
 
     # -- D/A, digital, counters, watchdog ----------------------------------------------------
 

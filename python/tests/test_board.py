@@ -2,6 +2,7 @@
 interrupt acquisition into numpy arrays equal to the model's inputs, errors with the
 library's code and text, and the board released on leaving the `with` block."""
 
+import gc
 import threading
 
 import numpy as np
@@ -111,3 +112,13 @@ def test_release_on_leaving_the_with_block(machine):
     with brdlib.Board("KORMAN", base=0x300, irq=5) as again:
         again.ad_settings()
         assert again.ad_sample(0) == 0x1000
+
+
+def test_a_board_dropped_unclosed_is_released(machine):
+    board = brdlib.Board("KORMAN", base=0x300, irq=5)
+    board.ad_settings()
+    board.start_scan((0, 3), rate=1000, scans=4096, cycle=True)
+    del board
+    gc.collect()
+    with brdlib.Board("KORMAN", base=0x300, irq=5) as again:  # the slot and port are free
+        assert again.status().op_types == 0

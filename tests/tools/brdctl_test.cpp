@@ -178,6 +178,10 @@ TEST_F(Brdctl, ErrorsGiveTheLibrarysTextAndCode) {
        "brdctl: INVALID IRQ LEVEL SPECIFIED (error 5)\n"},
       {{"ad", "-t", "KORMAN", "-b", "0x300", "-i", "5", "--gain", "7"}, 5,
        "brdctl: INVALID GAIN SPECIFIED (error 5)\n"},
+      // A board of the direct API answers generic commands with 0 and does nothing.
+      {{"probe", "-t", "PELLAR", "-b", "0x340", "-i", "5"}, 4,
+       "brdctl: BRD_PELLAR is driven through its own exports, which brdctl does not call yet "
+       "(error 4)\n"},
   };
   for (const auto &c : cases) {
     Outcome run = brdctl(c.args);

@@ -1,7 +1,10 @@
 // session.cpp - the library opened for one command, the board it names, and errors.
 #include "session.h"
 
+#include "board_types.h"
 #include "families.h"
+
+#include <cstring>
 
 #include <cerrno>
 #include <cstdlib>
@@ -73,6 +76,7 @@ Session::~Session() {
 
 BRDHANDLE Session::open(const BoardOptions &o, BRDPCIINITPARAMS *pci) {
   type_ = parse_type(o.type);
+  require_generic();
   BRDINITPARAMS params{};
   auto *bytes = reinterpret_cast<uint8_t *>(&params);
   for (const std::string &s : o.settings) {
@@ -96,6 +100,15 @@ BRDHANDLE Session::open(const BoardOptions &o, BRDPCIINITPARAMS *pci) {
   check(err);
   board_ = true;
   return handle_;
+}
+
+void Session::require_generic() const {
+  // A direct-API board answers every generic command with 0 and does nothing: brdctl
+  // would print values no board gave.
+  const TypeEntry *t = find_type(type_);
+  if (t && std::strcmp(t->kind, "direct API") == 0)
+    throw Failure{BRDERR_NOT_SUPPORTED_BY_SOFTWARE,
+                  std::string(t->macros) + " is driven through its own exports, which brdctl does not call yet"};
 }
 
 void on_board(CLI::App *cmd, int &status, const BoardOptions &board,

@@ -48,11 +48,14 @@ public:
   Session(const Session &) = delete;
   Session &operator=(const Session &) = delete;
 
-  /// Initialises the board; `pci` receives the PCI block's outputs when a slot is named.
+  /// Initialises the board (refusing with 4 a board that only the direct API drives: it
+  /// would answer every generic command with 0 and do nothing); `pci` receives the PCI block's outputs when a slot is named.
   BRDHANDLE open(const BoardOptions &options, BRDPCIINITPARAMS *pci = nullptr);
   uint8_t type() const { return type_; }
 
 private:
+  void require_generic() const;
+
   bool board_ = false;
   BRDHANDLE handle_ = 0;
   uint8_t type_ = 0;
