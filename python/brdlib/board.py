@@ -265,6 +265,8 @@ class Board:
         low, high = channels
         count = high - low + 1
         samples = scans * count
+        if count < 1 or scans < 1 or samples > 0xFFFFFFFF:
+            raise ValueError("channels (low, high) with low <= high, and 1 to 2^32 - 1 samples")
         if buffer is None:
             buffer = np.zeros(samples, dtype=np.uint16)
         if buffer.dtype != np.uint16 or not buffer.flags.c_contiguous or buffer.size < samples:

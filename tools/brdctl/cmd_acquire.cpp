@@ -106,8 +106,11 @@ int run(AcquireOptions &o) {
   if (low > high) usage_error("the range's low channel is above its high channel");
   if (o.rate <= 0) usage_error("acquire needs --rate above 0");
   const unsigned channels = high - low + 1u;
+  if (!o.samples && !(o.duration > 0 && o.duration * o.rate <= 1e12))
+    usage_error("acquire needs --samples, or --duration of at most 1e12 scans at the rate");
   uint64_t scans = o.samples ? o.samples : static_cast<uint64_t>(std::ceil(o.duration * o.rate));
-  if (!scans) usage_error("acquire needs --samples or --duration");
+  if (scans > (uint64_t{1} << 40)) usage_error("acquire takes at most 2^40 scans");
+  if (o.depth > 0xFFFF) usage_error("--depth is at most 65535");
 
   Session session;
   BRDHANDLE h = session.open(o.board);
@@ -121,7 +124,8 @@ int run(AcquireOptions &o) {
   const uint64_t total = scans * channels;
   const uint64_t length = o.cycle ? block * std::max<uint64_t>(16, (65536 + block - 1) / block)
                                   : (total + block - 1) / block * block;
-  if (length > 0x7FFFFFFF) usage_error("the acquisition is too long for one buffer: try --cycle");
+  // One buffer of the whole acquisition up to 128 MiB; longer ones stream from a ring.
+  if (length > (uint64_t{1} << 26)) usage_error("the acquisition is too long for one buffer: try --cycle");
   std::vector<uint16_t> buffer(length);
 
   std::unique_ptr<std::FILE, int (*)(std::FILE *)> file(std::fopen(o.output.c_str(), "wb"), std::fclose);
@@ -183,10 +187,10 @@ int run(AcquireOptions &o) {
   // The whole scans the buffer holds (all of them unless interrupted).
   if (!o.cycle) writer.scans(buffer.data(), std::min<uint64_t>(status.TotalTransfers, total) / channels);
   check(writer.error);
+  if (std::fflush(file.get()) != 0 || std::ferror(file.get())) throw Failure{BRDERR_SOFTWARE_FAILURE, "cannot write " + o.output};
   std::fprintf(stderr, "acquire: %llu scans of %u channels at %.6g Hz to %s, %u overflows\n",
                static_cast<unsigned long long>(writer.written.load()), channels, writer.rate,
                o.output.c_str(), status.Overflows);
-  if (std::fflush(file.get()) != 0) throw Failure{BRDERR_SOFTWARE_FAILURE, "cannot write " + o.output};
   if (status.Overflows) throw Failure{BRDERR_OVERFLOW, "FIFO OVERFLOW"};
   return g_interrupted ? 130 : 0;
 }

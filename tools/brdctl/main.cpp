@@ -44,6 +44,9 @@ int main(int argc, char **argv) {
   } catch (const brdctl::Failure &f) {
     std::fprintf(stderr, "brdctl: %s (error %d)\n", f.text.c_str(), f.code);
     return f.code;
+  } catch (const std::exception &e) { // out of memory, and the like: the tool's own failure
+    std::fprintf(stderr, "brdctl: %s (error %d)\n", e.what(), BRDERR_SOFTWARE_FAILURE);
+    return BRDERR_SOFTWARE_FAILURE;
   }
   return status;
 }
