@@ -91,10 +91,11 @@ TEST_F(ProgressApi, AcquisitionReportsEachNotificationOnTheEventThread) {
   ASSERT_EQ(brdSetProgressFunction(hear, &heard), 0);
   start(1024, 0);
   BRDOPSTATUS status{};
-  ASSERT_TRUE(run_until([&] { return brdGetStatus(handle_, &status) == 0 && status.OpTypes == 0; }));
+  ASSERT_TRUE(
+      run_until([&] { return brdGetStatus(handle_, &status) == 0 && status.OpTypes == 0; }));
   std::lock_guard<std::mutex> guard(heard.mutex);
-  const std::vector<Report> expected = {{5, 256, 1024}, {5, 512, 1024}, {5, 768, 1024},
-                                        {5, 1024, 1024}};
+  const std::vector<Report> expected = {
+      {5, 256, 1024}, {5, 512, 1024}, {5, 768, 1024}, {5, 1024, 1024}};
   EXPECT_EQ(heard.reports, expected);
   for (std::thread::id id : heard.threads)
     EXPECT_NE(id, std::this_thread::get_id());
@@ -110,8 +111,7 @@ TEST_F(ProgressApi, CycleBufferStartsAgainAtEachPass) {
   }));
   ASSERT_EQ(brdCancelOp(handle_), 0);
   std::lock_guard<std::mutex> guard(heard.mutex);
-  const std::vector<Report> expected = {{5, 256, 512}, {5, 512, 512}, {5, 256, 512},
-                                        {5, 512, 512}};
+  const std::vector<Report> expected = {{5, 256, 512}, {5, 512, 512}, {5, 256, 512}, {5, 512, 512}};
   EXPECT_EQ(std::vector<Report>(heard.reports.begin(), heard.reports.begin() + 4), expected);
 }
 
@@ -121,7 +121,8 @@ TEST_F(ProgressApi, ClearedOrReplacedFunctionHearsNothingMore) {
   ASSERT_EQ(brdSetProgressFunction(hear, &second), 0); // same function, other context
   start(512, 0);
   BRDOPSTATUS status{};
-  ASSERT_TRUE(run_until([&] { return brdGetStatus(handle_, &status) == 0 && status.OpTypes == 0; }));
+  ASSERT_TRUE(
+      run_until([&] { return brdGetStatus(handle_, &status) == 0 && status.OpTypes == 0; }));
   {
     std::lock_guard<std::mutex> guard(second.mutex);
     EXPECT_EQ(second.reports.size(), 2u);
@@ -130,7 +131,8 @@ TEST_F(ProgressApi, ClearedOrReplacedFunctionHearsNothingMore) {
 
   ASSERT_EQ(brdSetProgressFunction(nullptr, nullptr), 0);
   start(512, 0);
-  ASSERT_TRUE(run_until([&] { return brdGetStatus(handle_, &status) == 0 && status.OpTypes == 0; }));
+  ASSERT_TRUE(
+      run_until([&] { return brdGetStatus(handle_, &status) == 0 && status.OpTypes == 0; }));
   std::lock_guard<std::mutex> guard(second.mutex);
   EXPECT_EQ(second.reports.size(), 2u);
   EXPECT_EQ(buffer_[0], 4096); // the second run did fill its buffer: 1.25 V on +-10 V

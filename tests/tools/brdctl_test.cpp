@@ -46,8 +46,8 @@ protected:
     return brdtest::run_program(args, {{"BRDLIB_SIM_CLOCK", "virtual"}});
   }
   std::vector<std::string> acquire_args(const std::string &samples) {
-    return {"acquire", "-t", "KORMAN", "-b", "0x300", "-i", "5", "-c", "0-3",
-            "-r", "10000", "-n", samples, "-o", dir_ + "scan.csv"};
+    return {"acquire", "-t", "KORMAN", "-b", "0x300",          "-i", "5", "-c", "0-3", "-r",
+            "10000",   "-n", samples,  "-o", dir_ + "scan.csv"};
   }
 
   std::string dir_, machine_;
@@ -174,12 +174,15 @@ TEST_F(Brdctl, ErrorsGiveTheLibrarysTextAndCode) {
     const char *text;
   } cases[] = {
       {{"probe", "-t", "NOSUCH", "-b", "0x300"}, 5, "brdctl: INVALID BOARD MACRO (error 5)\n"},
-      {{"probe", "-t", "KORMAN", "-b", "0x300", "-i", "0"}, 5,
+      {{"probe", "-t", "KORMAN", "-b", "0x300", "-i", "0"},
+       5,
        "brdctl: INVALID IRQ LEVEL SPECIFIED (error 5)\n"},
-      {{"ad", "-t", "KORMAN", "-b", "0x300", "-i", "5", "--gain", "7"}, 5,
+      {{"ad", "-t", "KORMAN", "-b", "0x300", "-i", "5", "--gain", "7"},
+       5,
        "brdctl: INVALID GAIN SPECIFIED (error 5)\n"},
       // A board of the direct API answers generic commands with 0 and does nothing.
-      {{"probe", "-t", "PELLAR", "-b", "0x340", "-i", "5"}, 4,
+      {{"probe", "-t", "PELLAR", "-b", "0x340", "-i", "5"},
+       4,
        "brdctl: BRD_PELLAR is driven through its own exports, which brdctl does not call yet "
        "(error 4)\n"},
   };
@@ -190,7 +193,7 @@ TEST_F(Brdctl, ErrorsGiveTheLibrarysTextAndCode) {
   }
   // No simulated machine and no driver: the library's 17.
   Outcome native = brdtest::run_program({BRDCTL_PATH, "probe", "-t", "KORMAN", "-b", "0x300"},
-                                    {{"BRDLIB_PLATFORM", "native"}});
+                                        {{"BRDLIB_PLATFORM", "native"}});
   EXPECT_EQ(native.status, 17);
   EXPECT_EQ(native.err, "brdctl: BRDLIB driver is not installed (error 17)\n");
 }
@@ -232,8 +235,8 @@ TEST_F(Brdctl, ProgressBarRedrawsInPlaceOnATerminal) {
 TEST_F(Brdctl, HelpOfEachCommand) {
   Outcome manual = brdctl({"help"});
   EXPECT_EQ(manual.status, 0);
-  for (const char *command : {"types", "probe", "ad", "da", "dio", "counter", "watchdog",
-                              "acquire", "plot", "calibrate"}) {
+  for (const char *command : {"types", "probe", "ad", "da", "dio", "counter", "watchdog", "acquire",
+                              "plot", "calibrate"}) {
     EXPECT_NE(manual.out.find(std::string("\n    ") + command), std::string::npos) << command;
     Outcome help = brdctl({command, "--help"});
     EXPECT_EQ(help.status, 0) << command;

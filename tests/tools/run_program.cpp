@@ -68,7 +68,7 @@ std::string slurp(const std::string &path) {
 } // namespace
 
 Outcome run_program(const std::vector<std::string> &argv,
-                const std::vector<std::pair<std::string, std::string>> &env) {
+                    const std::vector<std::pair<std::string, std::string>> &env) {
   // Files rather than pipes: nothing waits on a full pipe.
   std::string out = temp_file("brdctl_out"), err = temp_file("brdctl_err");
   pid_t pid = fork();
@@ -89,7 +89,7 @@ Outcome run_program(const std::vector<std::string> &argv,
 }
 
 Outcome run_on_terminal(const std::vector<std::string> &argv,
-                    const std::vector<std::pair<std::string, std::string>> &env) {
+                        const std::vector<std::pair<std::string, std::string>> &env) {
   int master = -1;
   winsize size{};
   size.ws_row = 24;

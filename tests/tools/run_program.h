@@ -15,11 +15,11 @@ struct Outcome {
 
 /// Runs `argv` with `env` added to the environment, standard input from /dev/null.
 Outcome run_program(const std::vector<std::string> &argv,
-                const std::vector<std::pair<std::string, std::string>> &env = {});
+                    const std::vector<std::pair<std::string, std::string>> &env = {});
 
 /// The same on a pseudo-terminal (standard input, output and error): what it drew.
 Outcome run_on_terminal(const std::vector<std::string> &argv,
-                    const std::vector<std::pair<std::string, std::string>> &env = {});
+                        const std::vector<std::pair<std::string, std::string>> &env = {});
 
 /// What a terminal shows after `bytes`: carriage returns go back to the line's start,
 /// new lines move down, text overwrites.

@@ -67,8 +67,8 @@ struct Writer {
         std::fprintf(file, "%.9f", static_cast<double>(done + s) / rate);
         for (unsigned c = 0; c < channels; ++c) {
           double volts = 0;
-          BRDERROR err = brdADCodeToVoltage(handle, settings,
-                                            static_cast<int16_t>(samples[s * channels + c]), &volts);
+          BRDERROR err = brdADCodeToVoltage(
+              handle, settings, static_cast<int16_t>(samples[s * channels + c]), &volts);
           if (err && !error) error = err;
           std::fprintf(file, ",%.6f", volts);
         }
@@ -125,10 +125,12 @@ int run(AcquireOptions &o) {
   const uint64_t length = o.cycle ? block * std::max<uint64_t>(16, (65536 + block - 1) / block)
                                   : (total + block - 1) / block * block;
   // One buffer of the whole acquisition up to 128 MiB; longer ones stream from a ring.
-  if (length > (uint64_t{1} << 26)) usage_error("the acquisition is too long for one buffer: try --cycle");
+  if (length > (uint64_t{1} << 26))
+    usage_error("the acquisition is too long for one buffer: try --cycle");
   std::vector<uint16_t> buffer(length);
 
-  std::unique_ptr<std::FILE, int (*)(std::FILE *)> file(std::fopen(o.output.c_str(), "wb"), std::fclose);
+  std::unique_ptr<std::FILE, int (*)(std::FILE *)> file(std::fopen(o.output.c_str(), "wb"),
+                                                        std::fclose);
   if (!file) throw Failure{BRDERR_SOFTWARE_FAILURE, "cannot write " + o.output};
   Writer writer;
   writer.file = file.get();
@@ -152,7 +154,8 @@ int run(AcquireOptions &o) {
   x.DumpThreshold = static_cast<uint32_t>(block);
   x.SbcOption = family.sbc_option;
   if (o.cycle) {
-    g_ring = {&writer, buffer.data(), static_cast<uint32_t>(length), static_cast<uint32_t>(block), 0};
+    g_ring = {&writer, buffer.data(), static_cast<uint32_t>(length), static_cast<uint32_t>(block),
+              0};
     BRDUSERINTFUNC f{on_block, 1, 0};
     check(brdSetUserInterruptFunctionType(h, &f, 1));
   }
@@ -171,7 +174,8 @@ int run(AcquireOptions &o) {
     brdSleep(20);
     check(brdGetStatus(h, &status));
     brdGetTime(&now);
-    done = o.cycle ? writer.written.load() * channels : std::min<uint64_t>(status.TotalTransfers, total);
+    done = o.cycle ? writer.written.load() * channels
+                   : std::min<uint64_t>(status.TotalTransfers, total);
     bar.update(static_cast<double>(done), static_cast<double>(total),
                std::to_string(done) + "/" + std::to_string(total) + " samples  " +
                    rate_text(static_cast<double>(status.TotalTransfers), start, now) + "  " +
@@ -185,9 +189,11 @@ int run(AcquireOptions &o) {
   std::signal(SIGTERM, SIG_DFL);
   g_ring = {};
   // The whole scans the buffer holds (all of them unless interrupted).
-  if (!o.cycle) writer.scans(buffer.data(), std::min<uint64_t>(status.TotalTransfers, total) / channels);
+  if (!o.cycle)
+    writer.scans(buffer.data(), std::min<uint64_t>(status.TotalTransfers, total) / channels);
   check(writer.error);
-  if (std::fflush(file.get()) != 0 || std::ferror(file.get())) throw Failure{BRDERR_SOFTWARE_FAILURE, "cannot write " + o.output};
+  if (std::fflush(file.get()) != 0 || std::ferror(file.get()))
+    throw Failure{BRDERR_SOFTWARE_FAILURE, "cannot write " + o.output};
   std::fprintf(stderr, "acquire: %llu scans of %u channels at %.6g Hz to %s, %u overflows\n",
                static_cast<unsigned long long>(writer.written.load()), channels, writer.rate,
                o.output.c_str(), status.Overflows);
@@ -203,9 +209,11 @@ void add_acquire(CLI::App &app, int &status) {
   add_board_options(cmd, o->board);
   cmd->add_option("-c,--channels", o->channels, "channel range (0-7)");
   cmd->add_option("-r,--rate", o->rate, "scans per second")->required();
-  auto *samples = cmd->add_option("-n,--samples", o->samples, "scans to take (samples per channel)");
+  auto *samples =
+      cmd->add_option("-n,--samples", o->samples, "scans to take (samples per channel)");
   cmd->add_option("-d,--duration", o->duration, "seconds to acquire")->excludes(samples);
-  cmd->add_flag("--cycle", o->cycle, "continuous Cycle mode, streamed to the file until it holds the scans");
+  cmd->add_flag("--cycle", o->cycle,
+                "continuous Cycle mode, streamed to the file until it holds the scans");
   cmd->add_option("-o,--output", o->output, "file to write")->required();
   cmd->add_option("-f,--format", o->format, "csv (time and volts) or raw (16-bit codes)")
       ->check(CLI::IsMember({"csv", "raw"}));

@@ -23,11 +23,16 @@ struct CalibrateOptions {
 
 const char *operation_name(int operation) {
   switch (operation) {
-  case BRD_PROGRESS_ADAUTOCAL: return "A/D auto-calibration";
-  case BRD_PROGRESS_ADCALVERIFY: return "A/D verify";
-  case BRD_PROGRESS_DAAUTOCAL: return "D/A auto-calibration";
-  case BRD_PROGRESS_DACALVERIFY: return "D/A verify";
-  default: return "progress";
+  case BRD_PROGRESS_ADAUTOCAL:
+    return "A/D auto-calibration";
+  case BRD_PROGRESS_ADCALVERIFY:
+    return "A/D verify";
+  case BRD_PROGRESS_DAAUTOCAL:
+    return "D/A auto-calibration";
+  case BRD_PROGRESS_DACALVERIFY:
+    return "D/A verify";
+  default:
+    return "progress";
   }
 }
 
@@ -75,7 +80,8 @@ void calibrate_ad(uint32_t h, const Family &family, const CalibrateOptions &o, B
     bars.finish();
     check(err);
     float offset = verify.OffsetError, gain = verify.GainError;
-    std::printf("A/D mode %2u: offset error %8.3f codes, gain error %8.3f codes\n", m, offset, gain);
+    std::printf("A/D mode %2u: offset error %8.3f codes, gain error %8.3f codes\n", m, offset,
+                gain);
   }
 }
 
@@ -102,15 +108,16 @@ void calibrate_da(uint32_t h, const Family &family, const CalibrateOptions &o, B
     if (m < 0)
       std::printf("D/A: offset error %8.3f codes, gain error %8.3f codes\n", offset, gain);
     else
-      std::printf("D/A mode %2d: offset error %8.3f codes, gain error %8.3f codes\n", m, offset, gain);
+      std::printf("D/A mode %2d: offset error %8.3f codes, gain error %8.3f codes\n", m, offset,
+                  gain);
   }
 }
 
 } // namespace
 
 void add_calibrate(CLI::App &app, int &status) {
-  auto [cmd, o] = board_command<CalibrateOptions>(app, "calibrate",
-                                                  "auto-calibrate the A/D or D/A, then verify each mode");
+  auto [cmd, o] = board_command<CalibrateOptions>(
+      app, "calibrate", "auto-calibrate the A/D or D/A, then verify each mode");
   cmd->add_option("converter", o->converter, "ad (the default) or da")
       ->check(CLI::IsMember({"ad", "da"}));
   cmd->add_option("--mode", o->mode, "one mode (default: every mode, 255)");

@@ -27,10 +27,12 @@ void add_ad(CLI::App &app, int &status) {
     std::string channels = "0";
     unsigned count = 1;
   };
-  auto [cmd, o] = board_command<Options>(app, "ad", "sample one A/D channel or scan a range, codes and volts");
+  auto [cmd, o] =
+      board_command<Options>(app, "ad", "sample one A/D channel or scan a range, codes and volts");
   add_ad_options(cmd, o->ad);
   cmd->add_option("-c,--channels", o->channels, "channel (3) or range (0-7)");
-  cmd->add_option("-n,--count", o->count, "samples or scans to take")->check(CLI::Range(1u, 1000000u));
+  cmd->add_option("-n,--count", o->count, "samples or scans to take")
+      ->check(CLI::Range(1u, 1000000u));
   on_board(cmd, status, o->board, [o = o](Session &session, BRDHANDLE h) {
     auto [low, high] = parse_channels(o->channels);
     if (low > high) usage_error("the range's low channel is above its high channel");
@@ -113,7 +115,8 @@ void add_counter(CLI::App &app, int &status) {
     std::optional<unsigned> single, control, data;
     unsigned counter = 0;
   };
-  auto [cmd, o] = board_command<Options>(app, "counter", "set a counter's rate, load it, or read the counters");
+  auto [cmd, o] =
+      board_command<Options>(app, "counter", "set a counter's rate, load it, or read the counters");
   cmd->add_option("--rate", o->rate, "output rate in Hz (the pacer pair, or --single's counter)");
   cmd->add_option("--single", o->single, "with --rate: this counter alone");
   cmd->add_option("--control", o->control, "control byte of a direct load (with --data)");
@@ -123,8 +126,8 @@ void add_counter(CLI::App &app, int &status) {
     if (o->rate && o->single) check(brdCounterSetRateSingle(h, *o->rate, *o->single));
     if (o->rate && !o->single) check(brdCounterSetRate(h, *o->rate));
     if (o->control || o->data)
-      check(brdCounterDirectSet(h, static_cast<uint8_t>(o->control.value_or(0)), o->data.value_or(0),
-                                static_cast<uint8_t>(o->counter)));
+      check(brdCounterDirectSet(h, static_cast<uint8_t>(o->control.value_or(0)),
+                                o->data.value_or(0), static_cast<uint8_t>(o->counter)));
     BRDCR cr{};
     check(brdCounterRead(h, &cr));
     for (int i = 0; i < 3; ++i)
@@ -139,7 +142,8 @@ void add_watchdog(CLI::App &app, int &status) {
     std::string action;
     unsigned timer1 = 0, timer2 = 0, options = 0;
   };
-  auto [cmd, o] = board_command<Options>(app, "watchdog", "enable, trigger or disable a board's watchdog");
+  auto [cmd, o] =
+      board_command<Options>(app, "watchdog", "enable, trigger or disable a board's watchdog");
   cmd->add_option("action", o->action, "enable, trigger or disable")
       ->required()
       ->check(CLI::IsMember({"enable", "trigger", "disable"}));
@@ -154,7 +158,9 @@ void add_watchdog(CLI::App &app, int &status) {
       check(brdWatchdogTrigger(h));
     else
       check(brdWatchdogDisable(h));
-    const char *done = o->action == "enable" ? "enabled" : o->action == "trigger" ? "triggered" : "disabled";
+    const char *done = o->action == "enable"    ? "enabled"
+                       : o->action == "trigger" ? "triggered"
+                                                : "disabled";
     std::printf("watchdog: %s\n", done);
   });
 }

@@ -42,12 +42,14 @@ Table read_csv(const std::string &path) {
       char *end = nullptr;
       double v = std::strtod(cell.c_str(), &end);
       if (end == cell.c_str() || !std::isfinite(v))
-        throw Failure{BRDERR_INVALID_PARAMETER, path + ":" + std::to_string(row) + ": not a number: " + cell};
+        throw Failure{BRDERR_INVALID_PARAMETER,
+                      path + ":" + std::to_string(row) + ": not a number: " + cell};
       numbers.push_back(v);
     }
     if (numbers.size() != t.names.size() + 1)
       throw Failure{BRDERR_INVALID_PARAMETER, path + ":" + std::to_string(row) + ": " +
-                                                  std::to_string(t.names.size() + 1) + " columns expected"};
+                                                  std::to_string(t.names.size() + 1) +
+                                                  " columns expected"};
     t.time.push_back(numbers[0]);
     for (size_t c = 0; c < t.names.size(); ++c)
       t.values[c].push_back(numbers[c + 1]);
@@ -68,8 +70,9 @@ double tick_step(double span, int ticks) {
 struct Colour {
   double r, g, b;
 };
-const Colour kColours[] = {{0.12, 0.47, 0.71}, {1.0, 0.5, 0.05}, {0.17, 0.63, 0.17}, {0.84, 0.15, 0.16},
-                           {0.58, 0.4, 0.74},  {0.55, 0.34, 0.29}, {0.89, 0.47, 0.76}, {0.5, 0.5, 0.5}};
+const Colour kColours[] = {{0.12, 0.47, 0.71}, {1.0, 0.5, 0.05},  {0.17, 0.63, 0.17},
+                           {0.84, 0.15, 0.16}, {0.58, 0.4, 0.74}, {0.55, 0.34, 0.29},
+                           {0.89, 0.47, 0.76}, {0.5, 0.5, 0.5}};
 
 void draw(const Table &t, const std::string &output, int width, int height) {
   std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t *)> surface(

@@ -23,8 +23,8 @@ void add_types(CLI::App &app, int &status) {
     for (const TypeEntry &t : board_types()) {
       if (only >= 0 && t.code != only) continue;
       const Family &family = family_of(t.code);
-      std::printf("%3u  %-28s %s%s%s\n", t.code, *t.macros ? t.macros : "(no macro name)",
-                  t.kind, *family.name ? ", " : "", family.name);
+      std::printf("%3u  %-28s %s%s%s\n", t.code, *t.macros ? t.macros : "(no macro name)", t.kind,
+                  *family.name ? ", " : "", family.name);
       if (*brief) continue;
       std::istringstream codes(t.commands);
       std::string hex, line = "     commands:";
@@ -46,7 +46,8 @@ void add_probe(CLI::App &app, int &status) {
   struct Options {
     BoardOptions board;
   };
-  auto [cmd, options] = board_command<Options>(app, "probe", "initialise a board and print what the library reports");
+  auto [cmd, options] =
+      board_command<Options>(app, "probe", "initialise a board and print what the library reports");
   cmd->callback([options = options, &status] {
     const BoardOptions *o = &options->board;
     Session session;

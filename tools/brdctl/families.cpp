@@ -7,10 +7,11 @@
 namespace brdctl {
 namespace {
 
-constexpr std::array<uint8_t, 5> kFifoTypes{12, 27, 34, 32, 36}; // KORMAN, KORMANE, KORMANI, RUFEL, ARGOLA
+constexpr std::array<uint8_t, 5> kFifoTypes{12, 27, 34, 32,
+                                            36}; // KORMAN, KORMANE, KORMANI, RUFEL, ARGOLA
 constexpr std::array<uint8_t, 12> kFifoAdModes{0, 1, 2, 3, 8, 9, 10, 11, 12, 13, 14, 15};
 
-constexpr std::array<uint8_t, 3> kSbcTypes{25, 42, 19}; // MIRADA, MIRADAIII, ZELD
+constexpr std::array<uint8_t, 3> kSbcTypes{25, 42, 19};    // MIRADA, MIRADAIII, ZELD
 constexpr std::array<uint8_t, 2> kSbcNoMode4Types{33, 28}; // MIRADAII, VANTIS
 constexpr std::array<uint8_t, 8> kSbcAdModes{0, 1, 2, 3, 4, 5, 6, 7};
 constexpr std::array<uint8_t, 7> kSbcNoMode4AdModes{0, 1, 2, 3, 5, 6, 7};

@@ -5,7 +5,8 @@
 
 namespace brdctl {
 
-const char *const kManual = R"MAN(BRDCTL(1)                        brdlib tools                        BRDCTL(1)
+const char *const kManual =
+    R"MAN(BRDCTL(1)                        brdlib tools                        BRDCTL(1)
 
 NAME
     brdctl - list, probe and exercise PC/104 boards through brdlib

@@ -9,7 +9,9 @@ namespace brdctl {
 void add_plot(CLI::App &app, int &) {
   auto *cmd = app.add_subcommand("plot", "draw a CSV from acquire as a PNG (not in this build)");
   cmd->allow_extras();
-  cmd->callback([] { throw Failure{BRDERR_NOT_SUPPORTED_BY_SOFTWARE, "brdctl was built without plot (no cairo)"}; });
+  cmd->callback([] {
+    throw Failure{BRDERR_NOT_SUPPORTED_BY_SOFTWARE, "brdctl was built without plot (no cairo)"};
+  });
 }
 
 } // namespace brdctl

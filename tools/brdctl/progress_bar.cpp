@@ -7,7 +7,8 @@
 namespace brdctl {
 
 ProgressBar::ProgressBar(std::string label, int terminal)
-    : label_(std::move(label)), terminal_(terminal < 0 ? isatty(STDERR_FILENO) == 1 : terminal != 0) {}
+    : label_(std::move(label)),
+      terminal_(terminal < 0 ? isatty(STDERR_FILENO) == 1 : terminal != 0) {}
 
 void ProgressBar::update(double done, double total, const std::string &extra) {
   double fraction = total > 0 ? std::clamp(done / total, 0.0, 1.0) : 1.0;

@@ -56,7 +56,8 @@ std::pair<uint8_t, uint8_t> parse_channels(const std::string &text) {
 }
 
 void add_board_options(CLI::App *command, BoardOptions &o) {
-  command->add_option("-t,--type", o.type, "board type: code or macro name (KORMAN, BRD_KORMAN, 12)")
+  command
+      ->add_option("-t,--type", o.type, "board type: code or macro name (KORMAN, BRD_KORMAN, 12)")
       ->required();
   command->add_option("-b,--base", o.base, "base I/O address (0x300)");
   command->add_option("-i,--irq", o.irq, "interrupt level");
@@ -108,7 +109,8 @@ void Session::require_generic() const {
   const TypeEntry *t = find_type(type_);
   if (t && std::strcmp(t->kind, "direct API") == 0)
     throw Failure{BRDERR_NOT_SUPPORTED_BY_SOFTWARE,
-                  std::string(t->macros) + " is driven through its own exports, which brdctl does not call yet"};
+                  std::string(t->macros) +
+                      " is driven through its own exports, which brdctl does not call yet"};
 }
 
 void on_board(CLI::App *cmd, int &status, const BoardOptions &board,

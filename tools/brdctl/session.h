@@ -49,7 +49,8 @@ public:
   Session &operator=(const Session &) = delete;
 
   /// Initialises the board (refusing with 4 a board that only the direct API drives: it
-  /// would answer every generic command with 0 and do nothing); `pci` receives the PCI block's outputs when a slot is named.
+  /// would answer every generic command with 0 and do nothing); `pci` receives the PCI block's
+  /// outputs when a slot is named.
   BRDHANDLE open(const BoardOptions &options, BRDPCIINITPARAMS *pci = nullptr);
   uint8_t type() const { return type_; }
 
