@@ -3,6 +3,7 @@
 // the event thread, with the context it was given, up to the whole buffer; a Cycle
 // buffer starts again at each pass; a cleared function hears nothing.
 #include "brdlib.h"
+#include "support/api_board.h"
 #include "support/machine_file.h"
 
 #include <gtest/gtest.h>
@@ -40,14 +41,7 @@ protected:
   void SetUp() override {
     path_ = brdtest::use_machine_file("progress", "KORMANI 0x300 irq=5 ain0=1.25 ain1=-2.5\n");
     setenv("BRDLIB_SIM_CLOCK", "virtual", 1);
-    ASSERT_EQ(brdInit(0x0700), 0);
-    BRDINITPARAMS params{};
-    params.BaseAddress = 0x300;
-    params.IntLevel = 5;
-    ASSERT_EQ(brdInitBoard(BRD_KORMANI, &params, &handle_), 0);
-    BRDADSETTINGS settings{};
-    settings.Range = 1;
-    ASSERT_EQ(brdADSetSettings(handle_, &settings), 0);
+    ASSERT_NO_FATAL_FAILURE(brdtest::open_board(BRD_KORMANI, 0x300, 5, 1, &handle_)); // +-10 V
   }
   void TearDown() override {
     brdSetProgressFunction(nullptr, nullptr);
