@@ -166,6 +166,38 @@ TEST_F(Brdctl, PlotDrawsOneTracePerChannel) {
 }
 #endif
 
+// The other everyday commands as a user types them, with what they print: 0x5A is 0101
+// 1010, so bit 3 of port 1 is 1; code 2048 is mid-scale of the +-10 V D/A.
+TEST_F(Brdctl, EverydayCommandsPrintWhatTheyDid) {
+  std::ofstream(machine_, std::ios::app) << "MIRADAIII 0x280 irq=7\n";
+  const struct {
+    std::vector<std::string> args;
+    const char *out;
+  } cases[] = {
+      {{"dio", "-t", "KORMAN", "-b", "0x300", "-i", "5", "-p", "1", "--bit", "3"},
+       "port 1 bit 3: 1\n"},
+      {{"dio", "-t", "KORMAN", "-b", "0x300", "-i", "5", "-p", "0", "-w", "0x3c"},
+       "port 0: 0x3c (60)\n"},
+      {{"da", "-t", "KORMAN", "-b", "0x300", "-i", "5", "-c", "1", "--code", "2048"},
+       "channel 1: code 2048 (0x0800)  0.0000 V\n"},
+      {{"watchdog", "-t", "MIRADAIII", "-b", "0x280", "-i", "7", "enable", "--timer1", "10"},
+       "watchdog: enabled\n"},
+      {{"watchdog", "-t", "MIRADAIII", "-b", "0x280", "-i", "7", "trigger"},
+       "watchdog: triggered\n"},
+      {{"watchdog", "-t", "MIRADAIII", "-b", "0x280", "-i", "7", "disable"},
+       "watchdog: disabled\n"},
+  };
+  for (const auto &c : cases) {
+    Outcome run = brdctl(c.args);
+    EXPECT_EQ(run.status, 0) << c.args[0] << " " << run.err;
+    EXPECT_EQ(run.out, c.out) << c.args[0];
+  }
+  Outcome counters =
+      brdctl({"counter", "-t", "KORMAN", "-b", "0x300", "-i", "5", "--rate", "1000"});
+  EXPECT_EQ(counters.status, 0) << counters.err;
+  EXPECT_NE(counters.out.find("counter 2: "), std::string::npos) << counters.out;
+}
+
 // Failures: the library's text on standard error, its code as the exit status.
 TEST_F(Brdctl, ErrorsGiveTheLibrarysTextAndCode) {
   const struct {
