@@ -80,6 +80,11 @@ TEST_F(Brdctl, ProbeOfAKormanAt0x300) {
   EXPECT_NE(run.out.find("base:        0x300"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("present:     yes"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("FPGA:        revision 96 (0x60)"), std::string::npos) << run.out;
+  // A type without an FPGA revision.
+  std::ofstream(machine_, std::ios::app) << "JANTOR 0x380 irq=7\n";
+  run = brdctl({"probe", "-t", "JANTOR", "-b", "0x380", "-i", "7"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("FPGA:        none"), std::string::npos) << run.out;
 }
 
 // +-10 V: 5 V is code 16384 (5 / 10 x 32768); a scan gives each input in turn.

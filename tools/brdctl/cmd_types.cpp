@@ -68,7 +68,8 @@ void add_probe(CLI::App &app, int &status) {
     std::printf("handle:      %u\n", h);
     std::printf("present:     yes (the initialisation found the board)\n");
     uint16_t rev = 0xFFFF;
-    check(brdGetFPGARev(h, &rev));
+    BRDERROR err = brdGetFPGARev(h, &rev);
+    if (err != BRDERR_NOT_SUPPORTED_BY_SOFTWARE) check(err); // 4: a type without one
     if (rev == 0xFFFF)
       std::printf("FPGA:        none\n");
     else
