@@ -801,6 +801,32 @@ BRDLIB_API BRDERROR brdSetPage(uint32_t handle, uint32_t page);
 /** The FPGA revision of the board types that have one; 0xFFFF otherwise. */
 BRDLIB_API BRDERROR brdGetFPGARev(uint32_t handle, uint16_t *revision);
 
+/* ---------------------------------------------------------------------------
+ * Progress of long operations (beyond the system's own exports)
+ * ------------------------------------------------------------------------- */
+
+/* The operations that report their progress. */
+#define BRD_PROGRESS_ADAUTOCAL 1
+#define BRD_PROGRESS_ADCALVERIFY 2
+#define BRD_PROGRESS_DAAUTOCAL 3
+#define BRD_PROGRESS_DACALVERIFY 4
+#define BRD_PROGRESS_ACQUISITION 5
+
+/** Hears step `step` of `steps` of `operation` (a BRD_PROGRESS_ code) done, with the
+ *  context given to brdSetProgressFunction. */
+typedef void (*BRDPROGRESSFUNC)(int operation, int step, int steps, void *context);
+
+/** Sets the process's one progress function (NULL: none, the default); 0 always.
+ *  It holds for every board and across brdInit and brdFree. An auto-calibration or a
+ *  verify reports on the thread that called it: step 0 at its start, then each setting
+ *  or mode done, `steps` at its end. An interrupt-driven A/D or D/A transfer reports on
+ *  the library's event thread at each notification (every DumpThreshold samples, or
+ *  once per buffer when it is 0): step = the samples of the buffer done, steps =
+ *  NumConversions; a Cycle buffer starts again from 0 at each pass. The function runs
+ *  without any board lock and may call the library, but must not call brdFree from the
+ *  event thread; a report racing a change hears the old or the new function. */
+BRDLIB_API BRDERROR brdSetProgressFunction(BRDPROGRESSFUNC func, void *context);
+
 #ifdef __cplusplus
 }
 #endif

@@ -19,6 +19,9 @@ using ProgressFunction = void (*)(int operation, int step, int steps, void *cont
 /// Sets (or with null clears) the process's progress function.
 void set_progress_function(ProgressFunction function, void *context);
 
+/// True when a progress function is set (an operation may then skip the work of a report).
+bool progress_wanted();
+
 /// Step `step` of `steps` of `operation` is done (0 at the start, `steps` at the end).
 /// Calls the function on the caller's thread; does nothing when none is set.
 void report_progress(ProgressOperation operation, int step, int steps);

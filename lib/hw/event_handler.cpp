@@ -11,10 +11,13 @@
 #include "service/plugin_messages.h"
 
 #include "core/board_info.h"
+#include "core/progress.h"
 #include "core/registry.h"
 #include "core/shared_field.h"
 
 #include <algorithm>
+#include <limits>
+#include <utility>
 
 namespace brd {
 namespace {
@@ -73,6 +76,13 @@ bool count_samples(IntOperation &op, uint32_t count, bool *complete) {
   return true;
 }
 
+// A buffer's progress in the report's ints; buffers beyond INT_MAX samples are scaled.
+std::pair<int, int> progress_of(uint32_t done, uint32_t total) {
+  constexpr uint32_t kMax = std::numeric_limits<int>::max();
+  if (total <= kMax) return {static_cast<int>(done), static_cast<int>(total)};
+  return {static_cast<int>(uint64_t{done} * kMax / total), static_cast<int>(kMax)};
+}
+
 // After a notification (and its callback), a non-continuous operation of the types
 // that end by themselves is finished: the board's source is disarmed.
 void finish_if_complete(BoardInfo *board, IntOperation &op, uint32_t index, bool complete) {
@@ -82,15 +92,15 @@ void finish_if_complete(BoardInfo *board, IntOperation &op, uint32_t index, bool
   store_shared(op.Finished, uint8_t{1});
 }
 
-// The user callback runs without the board lock, so that it may call any export on
-// any board (and so take board locks) without deadlock; the context stays pinned.
-// False when the board was released, or the event's operation stopped, meanwhile (the
-// callback may do either itself; a new run may have been set up in the record since):
-// nothing of the operation may be touched any more.
-bool call_unlocked(BoardLock &lock, UserCallback callback, const BRDPLUG_EVENT &event,
-                   uint64_t number) {
+// The user callback (and the progress function) runs without the board lock, so that
+// it may call any export on any board (and so take board locks) without deadlock; the
+// context stays pinned. False when the board was released, or the event's operation
+// stopped, meanwhile (the callback may do either itself; a new run may have been set up
+// in the record since): nothing of the operation may be touched any more.
+template <typename Call>
+bool call_unlocked(BoardLock &lock, const BRDPLUG_EVENT &event, uint64_t number, Call call) {
   lock.unlock();
-  callback(nullptr);
+  call();
   lock.relock();
   return !lock.lost() && !EventIsStale(event, number);
 }
@@ -153,7 +163,7 @@ void EventHandler(void *event_queue) {
   uint32_t mask = 1u << event.TypeIndex;
   if (load_shared(op.UserMode) == 2) {
     if (UserCallback callback = load_shared(op.UserFunc))
-      call_unlocked(lock, callback, event, number);
+      call_unlocked(lock, event, number, [callback] { callback(nullptr); });
     return;
   }
   // Events the service queued before an operation was complete, cancelled or stopped
@@ -163,8 +173,15 @@ void EventHandler(void *event_queue) {
   move_data(op, mask, event.Kind, count);
   bool complete = false;
   if (!count_samples(op, count, &complete)) return;
-  UserCallback callback = load_shared(op.UserFunc);
-  if (load_shared(op.UserMode) != 0 && callback && !call_unlocked(lock, callback, event, number))
+  UserCallback callback = load_shared(op.UserMode) != 0 ? load_shared(op.UserFunc) : nullptr;
+  bool report = progress_wanted();
+  // The samples of this pass done: the whole buffer at its end, where a Cycle buffer's
+  // count has already started again from 0.
+  auto [step, steps] = progress_of(complete ? op.NumConversions : op.Transfers, op.NumConversions);
+  if ((callback || report) && !call_unlocked(lock, event, number, [&] {
+        if (report) report_progress(ProgressOperation::Acquisition, step, steps);
+        if (callback) callback(nullptr);
+      }))
     return;
   finish_if_complete(board, op, event.TypeIndex, complete);
 }

@@ -3,6 +3,7 @@
 // pacer's scans arrive block by block in channel order, the callback runs once per
 // threshold, and brdGetStatus reports and finally stops the operation.
 #include "brdlib.h"
+#include "support/api_board.h"
 #include "support/machine_file.h"
 
 #include <gtest/gtest.h>
@@ -25,14 +26,7 @@ protected:
   void SetUp() override {
     path_ = brdtest::use_machine_file(
         "fifo_int", "KORMANI 0x300 irq=5 rev=96 ain0=1.25 ain1=-2.5 ain2=5 ain3=-0.625\n");
-    ASSERT_EQ(brdInit(0x0700), 0);
-    BRDINITPARAMS params{};
-    params.BaseAddress = 0x300;
-    params.IntLevel = 5;
-    ASSERT_EQ(brdInitBoard(BRD_KORMANI, &params, &handle_), 0);
-    BRDADSETTINGS settings{};
-    settings.Range = 1; // +-10 V
-    ASSERT_EQ(brdADSetSettings(handle_, &settings), 0);
+    ASSERT_NO_FATAL_FAILURE(brdtest::open_board(BRD_KORMANI, 0x300, 5, 1, &handle_)); // +-10 V
   }
   void TearDown() override {
     brdFree();

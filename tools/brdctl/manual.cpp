@@ -1,0 +1,93 @@
+// manual.cpp - `brdctl help`: the manual page.
+#include "commands.h"
+
+#include <cstdio>
+
+namespace brdctl {
+
+const char *const kManual =
+    R"MAN(BRDCTL(1)                        brdlib tools                        BRDCTL(1)
+
+NAME
+    brdctl - list, probe and exercise PC/104 boards through brdlib
+
+SYNOPSIS
+    brdctl [--sim FILE] COMMAND [OPTIONS]
+    brdctl COMMAND --help
+
+DESCRIPTION
+    brdctl drives every board type that brdlib drives, through the library's
+    public calls. Each command opens the library, initialises the board named by
+    the board options, does its work and lets everything go again.
+
+MACHINE
+    By default the library drives the real ports (BRDLIB_PLATFORM=native).
+    --sim FILE runs on the simulated machine that FILE describes, the same as
+    BRDLIB_PLATFORM=sim BRDLIB_SIM_MACHINE=FILE; BRDLIB_SIM_CLOCK=virtual and
+    BRDLIB_SIM_TRACE=1 work as for any program linked with the library.
+
+BOARD OPTIONS
+    -t, --type TYPE     type code or macro name: 12, KORMAN or BRD_KORMAN
+    -b, --base ADDR     base I/O address, 0x300
+    -i, --irq N         interrupt level
+    --slot N            a PCI card's slot (brdPCIInitBoard instead of brdInitBoard)
+    --setting OFF=VAL   a byte of the initialisation block (repeatable)
+
+COMMANDS
+    types [TYPE] [--brief]
+        Every type code the library knows, its macro names, how the library
+        drives it, its family and the commands it accepts.
+    probe
+        Initialises the board and prints what the library reports: type,
+        resources, presence and FPGA revision.
+    ad [-c CH|LO-HI] [-n COUNT] [--range R] [--gain G] [--polarity P]
+        A sample of one channel, or a scan of a range, in codes and volts.
+    da -c CH (--code C | --volts V) [--polarity P] [--span V]
+        Writes a D/A output.
+    dio -p PORT [--bit B] [-w VALUE] [--config C]
+        Reads a digital port or bit, or writes it with -w.
+    counter [--rate HZ [--single N]] [--control C --data D --counter N]
+        Sets the pacer's (or one counter's) rate, loads a counter, and prints
+        the counters read back.
+    watchdog enable|trigger|disable [--timer1 T] [--timer2 T] [--options O]
+        Drives a board's watchdog timer.
+    acquire -c LO-HI -r HZ (-n SCANS | -d SECONDS) -o FILE [--cycle] [-f csv|raw]
+        An interrupt-driven scan paced at HZ scans per second. CSV: a header
+        "time_s,chLO,...", then one line per scan, the time in seconds and
+        each channel in volts. raw: the 16-bit codes, little-endian, channel
+        after channel. --cycle runs the board continuously on a ring buffer and
+        streams it to the file until it holds the scans asked for. A progress
+        bar with the rate and the overflow count is drawn on a terminal; plain
+        lines are written otherwise. Ctrl-C stops early, keeping what came in.
+    plot CSV -o PNG [--width W] [--height H]
+        Draws a CSV from acquire: volts over time, one trace per channel.
+    calibrate [ad|da] [--mode M] [--boot B] [--da-range V]
+        Runs the board's auto-calibration (every mode unless --mode), with a
+        progress bar, then its verify, printing the errors of each mode.
+    help
+        This page.
+
+EXIT STATUS
+    0 on success; otherwise the library's error code, its text on standard
+    error ("brdctl: TEXT (error N)"). A command line brdctl cannot read gives
+    5, as the library's invalid parameter; an acquisition stopped by Ctrl-C
+    gives 130; one whose board overflowed its FIFO gives 11 after the file is
+    written.
+
+EXAMPLES
+    brdctl types --brief
+    brdctl --sim demo.machine probe -t KORMAN -b 0x300
+    brdctl --sim demo.machine ad -t KORMAN -b 0x300 -c 0-7
+    brdctl --sim demo.machine acquire -t KORMAN -b 0x300 -i 5 -c 0-3 -r 10000 -n 5000 -o scan.csv
+    brdctl plot scan.csv -o scan.png
+)MAN";
+
+void add_help(CLI::App &app, int &status) {
+  auto *cmd = app.add_subcommand("help", "print the manual");
+  cmd->callback([&status] {
+    std::fputs(kManual, stdout);
+    status = 0;
+  });
+}
+
+} // namespace brdctl
