@@ -232,7 +232,13 @@ TEST_F(Brdctl, ErrorsGiveTheLibrarysTextAndCode) {
   Outcome native = brdtest::run_program({BRDCTL_PATH, "probe", "-t", "KORMAN", "-b", "0x300"},
                                         {{"BRDLIB_PLATFORM", "native"}});
   EXPECT_EQ(native.status, 17);
-  EXPECT_EQ(native.err, "brdctl: BRDLIB driver is not installed (error 17)\n");
+  // The library's own line first says why no port access could be had.
+  EXPECT_EQ(native.err.substr(0, native.err.find('\n') + 1).rfind(
+                "brdlib: BRDLIB driver is not installed: no port access (ioperm: ", 0),
+            0u)
+      << native.err;
+  EXPECT_TRUE(native.err.ends_with("\nbrdctl: BRDLIB driver is not installed (error 17)\n"))
+      << native.err;
 }
 
 // The calibration answers whatever the board's calibration answers: on success the
