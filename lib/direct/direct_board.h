@@ -67,6 +67,13 @@ struct Presence {
   std::atomic<uint32_t> da{0};
 };
 
+/// What one user-interrupt source of a model is: its interrupt type and enable bit.
+struct UserSource {
+  uint32_t mask;          // interrupt type; 0: the source has no operation of its own
+  uint8_t enable_bit;     // bit of page 7 register 0; 0: none
+  uint32_t internal_clock; // InternalClock of its operation
+};
+
 /// What differs between the paged boards, given once per model.
 struct Model {
   const char *name;   // "TAVOR"
@@ -77,7 +84,13 @@ struct Model {
   const char *base_text; // refused base address
   const char *pwm_config_null_text;
   const char *pwm_command_null_text;
+  const char *dio_config_port_text; // port out of range in the direction set-up
+  const char *dio_bit_port_text;    // port out of range in the bit operations
+  bool port0_whole;                 // port 0's direction is 0 or 1 for the whole port
+  const UserSource *user_sources;       // by source number, user_source_count of them
+  uint8_t user_source_count;
 };
+
 
 extern const Model kTavor;
 extern const Model kPellar;
