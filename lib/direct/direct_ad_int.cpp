@@ -3,6 +3,8 @@
 // engine with the clock counter, and pause, resume and cancel.
 #include "direct_analog.h"
 
+#include "direct_counters.h"
+
 #include "core/board_info.h"
 #include "core/errors.h"
 #include "core/shared_field.h"
@@ -132,6 +134,15 @@ int clock_counter(const BoardInfo *b) {
   return source >= 2 ? source - 2 : -1;
 }
 
+// The raw counter function: command `command` with data nibble `data` to `counter`.
+void counter_command(BoardInfo *b, uint8_t counter, uint8_t command, uint8_t data) {
+  TAVORCOUNTER c{};
+  c.CounterNumber = counter;
+  c.CounterCommand = command;
+  c.CommandData = data;
+  (void)counter_function(b, &c);
+}
+
 BRDERROR check_board(const AnalogModel &m, const BoardInfo *b) {
   if (BRDERROR rc = require_ad(*m.model, m.ad_missing)) return rc;
   if (!b) return set_error(5, kNull);
@@ -139,17 +150,6 @@ BRDERROR check_board(const AnalogModel &m, const BoardInfo *b) {
 }
 
 } // namespace
-
-// As the raw counter function does it: data registers cleared, counter, command byte.
-void counter_command(const BoardInfo *b, uint8_t counter, uint8_t command, uint8_t data) {
-  constexpr uint8_t kCounterData = 0, kCounterSelect = 4, kCounterCommand = 5;
-  select_page(b, kPageCounters);
-  for (uint8_t i = 0; i < 4; ++i)
-    write_reg(b, kCounterData + i, 0);
-  write_reg(b, kCounterSelect, counter);
-  write_reg(b, kCounterCommand, static_cast<uint8_t>(command << 4 | (data & 0x0F)));
-  select_page(b, kPageAd);
-}
 
 BRDERROR ad_int(const AnalogModel &m, BoardInfo *b, TAVORADINT *r) {
   if (BRDERROR rc = require_ad(*m.model, m.ad_missing)) return rc;

@@ -47,8 +47,6 @@ BRDERROR ad_int(const AnalogModel &m, BoardInfo *b, TAVORADINT *r);
 BRDERROR ad_int_pause(const AnalogModel &m, BoardInfo *b);
 BRDERROR ad_int_resume(const AnalogModel &m, BoardInfo *b);
 BRDERROR ad_int_cancel(const AnalogModel &m, BoardInfo *b);
-/// Command `command` with data nibble `data` to counter `counter` (page 3).
-void counter_command(const BoardInfo *b, uint8_t counter, uint8_t command, uint8_t data);
 
 // Waveform generator (direct_waveform.cpp).
 BRDERROR wave_buffer_load(const AnalogModel &m, BoardInfo *b, TAVORWAVEFORM *w);

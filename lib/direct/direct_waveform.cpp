@@ -4,6 +4,8 @@
 // single-frame commands.
 #include "direct_analog.h"
 
+#include "direct_counters.h"
+
 #include "core/errors.h"
 
 #include <cstdint>
@@ -94,7 +96,7 @@ BRDERROR wave_config(const AnalogModel &m, BoardInfo *b, TAVORWAVEFORM *w) {
     std::memset(&counter, 0, sizeof counter);
     counter.CounterNumber = static_cast<uint32_t>(w->Clock - 1);
     counter.Rate = w->Rate;
-    if (BRDERROR rc = TAVORCounterSetRate(b, &counter)) return rc;
+    if (BRDERROR rc = counter_set_rate(b, &counter)) return rc;
   }
   select_page(b, kPageAd);
   return 0;

@@ -239,7 +239,7 @@ void DirectBoardAnalog::write_fifo(uint8_t reg, uint8_t value) {
     fifo_on_ = value & 1;
     return;
   case kFifoFlags:
-    if (value & kFifoReset) fifo_clear();
+    if (value & kFifoReset) fifo_reset();
     return;
   default:
     return;
@@ -249,6 +249,15 @@ void DirectBoardAnalog::write_fifo(uint8_t reg, uint8_t value) {
 void DirectBoardAnalog::fifo_clear() {
   fifo_head_ = fifo_count_ = 0;
   overflow_ = false;
+}
+
+// The reset also starts the converter's sequence again: a group under way is abandoned
+// and the multiplexer goes back to the low channel, so the next word is a group's first.
+void DirectBoardAnalog::fifo_reset() {
+  fifo_clear();
+  pending_.clear();
+  pending_next_ = 0;
+  mux_ = channels_ & 15;
 }
 
 size_t DirectBoardAnalog::need() const {
@@ -433,12 +442,11 @@ void DirectBoardAnalog::take_trigger(uint64_t at) {
   start_group(at);
 }
 
+// Taken at the board's next access or sync, which brings the counters up to time first.
 void DirectBoardAnalog::external_trigger(uint64_t now) {
   std::lock_guard lock(mutex_);
-  advance_locked(now);
   external_pending_ = true;
   external_at_ = now;
-  advance_locked(now);
 }
 
 void DirectBoardAnalog::advance_to(uint64_t now) {

@@ -111,7 +111,7 @@ public:
   const Signal &input(int channel) const { return inputs_[channel % kChannels]; }
   /// A reference of the calibration multiplexer (channels 0-7 while it is on).
   void set_reference(int channel, double volts);
-  /// A pulse on the external A/D trigger (clock source 1).
+  /// A pulse on the external A/D trigger (clock source 1) at `now`.
   void external_trigger(uint64_t now);
   /// Conversions and scan spacing `factor` times faster (benchmarks).
   void set_speed(uint32_t factor);
@@ -191,6 +191,7 @@ private:
   size_t need() const;
   size_t capacity() const;
   void fifo_clear();
+  void fifo_reset();
 
   // D/A and waveform (direct_board_output.cpp).
   uint8_t read_da(uint8_t reg, uint64_t now);
