@@ -2,6 +2,21 @@
 // generator: each pair is one shared operation, given the model's row.
 #include "direct_analog.h"
 
+#include <cstddef>
+
+// The records are packed: a pointer takes its own width (the 32-bit offsets are checked
+// by tests/layout/layout32.cpp).
+static_assert(sizeof(TAVORADSETTINGS) == 36 && offsetof(TAVORADSETTINGS, ProgInt) == 32);
+static_assert(offsetof(TAVORADINT, ADBuffer) == 20 && sizeof(TAVORADINT) == 20 + sizeof(void *));
+static_assert(sizeof(TAVORADINTSTATUS) == 40 && offsetof(TAVORADINTSTATUS, FifoFlag0) == 36);
+static_assert(sizeof(TAVORFIFOSTATUS) == 32 && offsetof(TAVORFIFOSTATUS, FifoFlag4) == 12);
+static_assert(sizeof(TAVORCALMUX) == 12);
+static_assert(offsetof(TAVORWAVEFORM, Frames) == sizeof(void *) &&
+              offsetof(TAVORWAVEFORM, Clock) == 8 + 2 * sizeof(void *) &&
+              sizeof(TAVORWAVEFORM) == 20 + 2 * sizeof(void *));
+static_assert(sizeof(PELLARDASETTINGS) == 32 && offsetof(PELLARDASETTINGS, LoadCalB) == 28);
+static_assert(sizeof(PELLARDASCAN) == 2 * sizeof(void *));
+
 namespace brd::direct {
 
 const AnalogModel &tavor_analog() {
