@@ -69,6 +69,11 @@ void DirectBoardAnalog::set_input(int channel, Signal signal) {
   if (channel >= 0 && channel < kChannels) inputs_[channel] = signal;
 }
 
+void DirectBoardAnalog::stick(Busy bit, bool stuck) {
+  std::lock_guard lock(mutex_);
+  stuck_[static_cast<int>(bit)] = stuck;
+}
+
 void DirectBoardAnalog::set_speed(uint32_t factor) {
   std::lock_guard lock(mutex_);
   speed_ = factor ? factor : 1;
@@ -141,8 +146,8 @@ uint8_t DirectBoardAnalog::read_ad(uint8_t reg, uint64_t now) {
     return channels_;
   case kAdSedi: {
     uint8_t bits = sedi_;
-    if (pending_next_ < pending_.size()) bits |= kConvBusy;
-    if (now < settle_until_) bits |= kSettling;
+    if (pending_next_ < pending_.size() || stuck_[0]) bits |= kConvBusy;
+    if (now < settle_until_ || stuck_[1]) bits |= kSettling;
     return bits;
   }
   case kAdRange:

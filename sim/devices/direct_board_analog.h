@@ -113,6 +113,9 @@ public:
   void set_reference(int channel, double volts);
   /// A pulse on the external A/D trigger (clock source 1) at `now`.
   void external_trigger(uint64_t now);
+  enum class Busy { Conversion, Settling, Da };
+  /// Makes a busy bit read 1 whatever the converter does, or lets it go again.
+  void stick(Busy bit, bool stuck = true);
   /// Conversions and scan spacing `factor` times faster (benchmarks).
   void set_speed(uint32_t factor);
 
@@ -214,6 +217,7 @@ private:
   // A/D registers and converter.
   uint8_t channels_ = 0, sedi_ = 0, range_ = 0, clock_ = 0, scan_ = 0, prog_int_ = 125;
   uint8_t mux_ = 0; // without scanning, the channel of the next trigger
+  std::array<bool, 3> stuck_{};
   uint8_t cal_mux_ = 0; // page 5 register 7: bit 1 on, bit 0 polarity
   std::array<Signal, kChannels> inputs_{};
   std::array<double, 8> references_{};

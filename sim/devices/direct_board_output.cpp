@@ -44,7 +44,7 @@ double tavor_value(int range, uint16_t code) {
 } // namespace
 
 uint8_t DirectBoardAnalog::read_da(uint8_t reg, uint64_t now) {
-  bool busy = now < da_busy_until_;
+  bool busy = now < da_busy_until_ || stuck_[2];
   switch (reg) {
   case kDaDataLow: // the shifter's read-back word
     return static_cast<uint8_t>(readback_);

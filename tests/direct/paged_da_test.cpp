@@ -297,3 +297,39 @@ TEST_F(PagedDa, WaveformPlaysItsFramesOnTheCounterInOrder) {
 
 } // namespace
 } // namespace brdtest
+
+namespace brdtest {
+namespace {
+
+class PagedBusy : public DirectTest {};
+
+TEST_F(PagedBusy, TimeOutsReturnTheirCodesAndLeaveTheirPage) {
+  // The TAVOR start-up: 2, the wait's own error recorded, page 1 selected.
+  sim::DirectBoard &m = add_board(tavor_config());
+  m.analog().stick(sim::DirectBoardAnalog::Busy::Da);
+  BRDINITPARAMS params = block();
+  TAVORINFO info{};
+  EXPECT_EQ(TAVORInitBoard(&params, &info), 2);
+  EXPECT_EQ(brd::last_error_code(), 20);
+  EXPECT_STREQ(brd::last_error_text(), "OPERATION TIMED OUT");
+  EXPECT_EQ(m.page(), 1);
+  BoardInfo *b = BRDGetBoardInfo(params.Handle);
+  EXPECT_EQ(TAVORDAConvert(b, 0, 1), 2);
+  m.analog().stick(sim::DirectBoardAnalog::Busy::Da, false);
+  m.analog().stick(sim::DirectBoardAnalog::Busy::Settling);
+  TAVORADSETTINGS s{};
+  expect_error(TAVORADSetRange(b, &s), 20, "WAIT BIT TIMED OUT");
+  m.analog().stick(sim::DirectBoardAnalog::Busy::Conversion);
+  int16_t sample = 0;
+  expect_error(TAVORADSample(b, &sample), 20, "WAIT BIT TIMED OUT");
+  ASSERT_EQ(TAVORFreeBoard(params.Handle), 0);
+
+  sim::DirectBoard *p = nullptr;
+  BoardInfo *pb = pellar(&p, 0x240);
+  p->analog().stick(sim::DirectBoardAnalog::Busy::Da);
+  expect_error(PELLARDAConvert(pb, 0, 0), 20, "WAIT BIT TIMED OUT");
+  EXPECT_EQ(p->page(), 1);
+}
+
+} // namespace
+} // namespace brdtest
