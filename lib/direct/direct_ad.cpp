@@ -21,12 +21,12 @@ constexpr const char *kWaitTimedOut = "WAIT BIT TIMED OUT";
 constexpr const char *kNoCell = "NOT ENOUGH MEMORY FOR A SAMPLE CELL";
 
 // Page 0 registers.
-constexpr uint8_t kData = 0, kDataHigh = 1, kChannels = 2, kSedi = 3, kRange = 4, kClock = 5,
+constexpr uint8_t kData = 0, kChannels = 2, kSedi = 3, kRange = 4, kClock = 5,
                   kScan = 6, kProgInt = 7;
 constexpr uint8_t kStart = 0x80, kClockRunning = 0x04;
 constexpr uint8_t kConvBusyBit = 7, kSettlingBit = 6;
 // Page 4 registers.
-constexpr uint8_t kThresholdLow = 0, kThresholdHigh = 1, kCountLow = 4, kCountHigh = 5,
+constexpr uint8_t kThresholdLow = 0, kCountLow = 4,
                   kFifoEnable = 12, kFifoFlags = 13;
 
 constexpr uint32_t kTrimLoadWaitMs = 5;
@@ -115,10 +115,6 @@ BRDERROR settle(const BoardInfo *b) {
   return ad_wait(b, kSettlingBit);
 }
 
-uint16_t read_sample(const BoardInfo *b) {
-  uint8_t low = read_reg(b, kData);
-  return static_cast<uint16_t>(low + 256 * read_reg(b, kDataHigh));
-}
 
 // One trigger: the start, the conversion wait, `count` samples in channel order.
 template <typename Store> BRDERROR convert(const BoardInfo *b, int32_t count, Store store) {
@@ -126,7 +122,7 @@ template <typename Store> BRDERROR convert(const BoardInfo *b, int32_t count, St
   write_reg(b, kData, kStart);
   if (BRDERROR rc = ad_wait(b, kConvBusyBit)) return rc;
   for (int32_t i = 0; i < count; ++i)
-    store(i, static_cast<int16_t>(read_sample(b)));
+    store(i, static_cast<int16_t>(read_pair(b, kData)));
   return 0;
 }
 
@@ -206,7 +202,7 @@ BRDERROR ad_start_clock(const AnalogModel &m, BoardInfo *b) {
   if (BRDERROR rc = require_ad(*m.model, m.ad_missing_cfg)) return rc;
   if (!b) return set_error(5, kNull);
   select_page(b, kPageAd);
-  write_reg(b, kClock, read_reg(b, kClock) | kClockRunning);
+  update_reg(b, kClock, kClockRunning, true);
   return 0;
 }
 
@@ -214,7 +210,7 @@ BRDERROR ad_stop_clock(const AnalogModel &m, BoardInfo *b) {
   if (BRDERROR rc = require_ad(*m.model, m.ad_missing_cfg)) return rc;
   if (!b) return set_error(5, kNull);
   select_page(b, kPageAd);
-  write_reg(b, kClock, read_reg(b, kClock) & ~kClockRunning);
+  update_reg(b, kClock, kClockRunning, false);
   return 0;
 }
 
@@ -276,8 +272,7 @@ BRDERROR ad_int_status(const AnalogModel &m, BoardInfo *b, TAVORADINTSTATUS *st)
   select_page(b, kPageControl);
   st->IntEnabled = read_reg(b, kIntControl) & 1u;
   select_page(b, kPageFifo);
-  uint8_t low = read_reg(b, kCountLow);
-  st->FifoCount = low + 256u * read_reg(b, kCountHigh);
+  st->FifoCount = read_pair(b, kCountLow);
   store_flags(st, read_reg(b, kFifoFlags));
   const IntOperation &op = b->IntOperation[0];
   st->CycleMode = op.Cycle;
@@ -289,10 +284,8 @@ BRDERROR ad_int_status(const AnalogModel &m, BoardInfo *b, TAVORADINTSTATUS *st)
 BRDERROR fifo_status(const AnalogModel &m, BoardInfo *b, TAVORFIFOSTATUS *st) {
   if (BRDERROR rc = check_board(m, b, st, m.ad_missing)) return rc;
   select_page(b, kPageFifo);
-  uint8_t low = read_reg(b, kThresholdLow);
-  st->FifoThreshold = low + 256u * read_reg(b, kThresholdHigh);
-  low = read_reg(b, kCountLow);
-  st->FifoCount = low + 256u * read_reg(b, kCountHigh);
+  st->FifoThreshold = read_pair(b, kThresholdLow);
+  st->FifoCount = read_pair(b, kCountLow);
   st->FifoEnabled = read_reg(b, kFifoEnable) & 1u;
   store_flags(st, read_reg(b, kFifoFlags));
   select_page(b, kPageAd);

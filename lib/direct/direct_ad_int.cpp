@@ -117,14 +117,12 @@ void fill_operation(BoardInfo *b, const TAVORADINT *r, const Scan &scan) {
 
 void set_int_enable(const BoardInfo *b, bool on) {
   select_page(b, kPageControl);
-  uint8_t control = read_reg(b, kIntControl);
-  write_reg(b, kIntControl, on ? control | kAdIntEnable : control & ~kAdIntEnable);
+  update_reg(b, kIntControl, kAdIntEnable, on);
 }
 
 void set_clock_running(const BoardInfo *b, bool on) {
   select_page(b, kPageAd);
-  uint8_t clock = read_reg(b, kClock);
-  write_reg(b, kClock, on ? clock | kClockRunning : clock & ~kClockRunning);
+  update_reg(b, kClock, kClockRunning, on);
 }
 
 // The counter that clocks the A/D (sources 2 and 3), or -1.

@@ -23,6 +23,12 @@ struct AnalogModel {
 const AnalogModel &tavor_analog();
 const AnalogModel &pellar_analog();
 
+/// Register `low` + 256 x register `low + 1` of the selected page, the low byte read first.
+inline uint32_t read_pair(const BoardInfo *b, unsigned low) {
+  uint8_t first = read_reg(b, low);
+  return first + 256u * read_reg(b, low + 1);
+}
+
 
 // A/D (direct_ad.cpp).
 BRDERROR ad_set_settings(const AnalogModel &m, BoardInfo *b, TAVORADSETTINGS *s);

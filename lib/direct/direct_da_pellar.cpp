@@ -183,8 +183,7 @@ BRDERROR PELLARDARead(BoardInfo *b, uint32_t selector, uint32_t *value) {
   select_page(b, kPageDa);
   if (BRDERROR rc = send_waited(b, selector, kCmdRead)) return rc;
   if (BRDERROR rc = send_waited(b, 0, kCmdNop)) return rc;
-  uint8_t low = read_reg(b, kDataLow);
-  *value = low + 256u * read_reg(b, kDataHigh);
+  *value = read_pair(b, kDataLow);
   select_page(b, kPageAd);
   return 0;
 }

@@ -160,8 +160,7 @@ BRDERROR TAVORDARead(BoardInfo *b, uint32_t, uint32_t reg, uint32_t *value) {
   if (BRDERROR rc = wait_busy(b)) return rc;
   if (BRDERROR rc = send_waited(b, kReadKey, static_cast<uint8_t>(reg + kCmdRead))) return rc;
   if (BRDERROR rc = send_waited(b, kNop, kCmdControl)) return rc;
-  uint8_t low = read_reg(b, kDataLow);
-  *value = low + 256u * read_reg(b, kDataHigh);
+  *value = read_pair(b, kDataLow);
   select_page(b, kPageAd);
   return 0;
 }
