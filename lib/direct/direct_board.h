@@ -19,8 +19,8 @@ inline constexpr uint8_t kMaxPage = 16;
 inline constexpr uint16_t kPortSpan = 16; // ports a board decodes from its BaseAddress
 
 // Pages.
-inline constexpr uint8_t kPageAd = 0, kPageDa = 1, kPageDio = 2, kPageCounters = 3,
-                         kPageFifo = 4, kPageEeprom = 5, kPageControl = 7, kPagePresence = 15;
+inline constexpr uint8_t kPageAd = 0, kPageDa = 1, kPageDio = 2, kPageCounters = 3, kPageFifo = 4,
+                         kPageEeprom = 5, kPageControl = 7, kPagePresence = 15;
 
 // Page 5: EEPROM and trim DACs.
 inline constexpr unsigned kEeAddressLow = 0, kEeAddressHigh = 1, kEeData = 4, kEeCommand = 6,
@@ -30,8 +30,8 @@ inline constexpr uint8_t kEeBusyBit = 7, kTrimBusyBit = 6; // bits of register 7
 
 // Page 7: interrupt control, LED, identification.
 inline constexpr unsigned kIntControl = 0, kIntSelect = 2, kControl3 = 3, kLed = 4;
-inline constexpr unsigned kIdReg8 = 8, kIdReg9 = 9, kIdReg10 = 10, kFpgaVersion = 11,
-                          kBoardId = 12, kIdReg13 = 13;
+inline constexpr unsigned kIdReg8 = 8, kIdReg9 = 9, kIdReg10 = 10, kFpgaVersion = 11, kBoardId = 12,
+                          kIdReg13 = 13;
 // Page 15: converters fitted.
 inline constexpr unsigned kAdFitted = 0, kDaFitted = 2;
 
@@ -69,28 +69,26 @@ struct Presence {
 
 /// What one user-interrupt source of a model is: its interrupt type and enable bit.
 struct UserSource {
-  uint32_t mask;          // interrupt type; 0: the source has no operation of its own
-  uint8_t enable_bit;     // bit of page 7 register 0; 0: none
+  uint32_t mask;           // interrupt type; 0: the source has no operation of its own
+  uint8_t enable_bit;      // bit of page 7 register 0; 0: none
   uint32_t internal_clock; // InternalClock of its operation
 };
 
 /// What differs between the paged boards, given once per model.
 struct Model {
-  const char *name;   // "TAVOR"
-  Presence *presence; // the model's flags
-  uint8_t dio_ports;  // digital ports on page 2
-  uint8_t ad_shift;   // presence: page 15 register 0 shifted right by this
-  uint8_t da_shift;   // presence: page 15 register 2 shifted right by this
+  const char *name;      // "TAVOR"
+  Presence *presence;    // the model's flags
+  uint8_t dio_ports;     // digital ports on page 2
+  uint8_t ad_shift;      // presence: page 15 register 0 shifted right by this
+  uint8_t da_shift;      // presence: page 15 register 2 shifted right by this
   const char *base_text; // refused base address
   const char *pwm_config_null_text;
   const char *pwm_command_null_text;
   const char *dio_config_port_text; // port out of range in the direction set-up
   const char *dio_bit_port_text;    // port out of range in the bit operations
   bool port0_whole;                 // port 0's direction is 0 or 1 for the whole port
-  const UserSource *user_sources;       // by source number, user_source_count of them
-  uint8_t user_source_count;
+  const UserSource *user_sources;   // by source number (TAVOR 0-4, PELLAR 0-2)
 };
-
 
 extern const Model kTavor;
 extern const Model kPellar;

@@ -81,7 +81,8 @@ BRDERROR set_trim_dac(BoardInfo *board, uint32_t trim_dac, uint32_t value) {
   if (!board) return set_error(5, kNullBoardInfo);
   if (trim_dac > kMaxTrimDac)
     return set_error(5, "Invalid TrimDAC specified. The valid values are 0-11");
-  if (value > 255) return set_error(5, "Invalid TrimDAC value specified. The valid values are 0-255");
+  if (value > 255)
+    return set_error(5, "Invalid TrimDAC value specified. The valid values are 0-255");
   select_page(board, kPageEeprom);
   write_reg(board, kEeAddressLow, static_cast<uint8_t>(trim_dac));
   write_reg(board, kEeData, static_cast<uint8_t>(value));
@@ -94,7 +95,7 @@ BRDERROR set_trim_dac(BoardInfo *board, uint32_t trim_dac, uint32_t value) {
 
 BRDERROR get_reference_voltages(BoardInfo *board, float *volts) {
   if (!board || !volts) return set_error(5, kNullArgument);
-  LastErrorKept kept; // a failed read is passed over, not reported
+  LastErrorKept kept;     // a failed read is passed over, not reported
   uint32_t bytes[3] = {}; // a failed read keeps the previous entry's byte
   for (int i = 0; i < kReferenceEntries; ++i) {
     if (!reference_stored(i)) continue;

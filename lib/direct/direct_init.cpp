@@ -2,6 +2,7 @@
 // the page register and the LED.
 #include "direct_init.h"
 
+#include "boards/board_init.h"
 #include "boards/board_release.h"
 #include "boards/descriptor.h"
 #include "core/registry.h"
@@ -56,19 +57,14 @@ BRDERROR require_da(const Model &model, const char *text) {
   return model.presence->da.load(std::memory_order_relaxed) ? 0 : set_error(3, text);
 }
 
-BRDERROR init_board(const Model &model, const InitSteps &steps, BRDINITPARAMS *params,
-                    void *info) {
+BRDERROR init_board(const Model &model, const InitSteps &steps, BRDINITPARAMS *params, void *info) {
   if (!params || !info) return set_error(5, kNullArgument);
   if (!base_ok(params->BaseAddress)) return set_error(5, model.base_text);
   uint8_t level = params->IntLevel;
   if (level != 5 && level != 7 && level != 9 && level != 15) return set_error(5, kIrqText);
 
-  uint16_t slot = allocate_slot();
-  if (slot == kNoSlot) return set_error(15, "MAXIMUM NUMBER OF BOARDS REACHED");
-  params->Handle = slot;
-  BoardInfo *board = board_info(slot);
-  if (!board) return set_error(14, "INVALID BOARD TYPE SPECIFIED");
-  clear_reserved_slot(board);
+  BoardInfo *board = nullptr;
+  if (BRDERROR error = reserve_slot(params, &board)) return error;
   std::memcpy(&board->Config, params, sizeof board->Config);
   board->IntActive = 0;
 

@@ -14,19 +14,19 @@ constexpr UserSource kPellarSources[] = {{0x400, 3, 0}, {4, 2, 1}, {4, 2, 1}};
 
 } // namespace
 
-const Model kTavor{.name = "TAVOR",
-                   .presence = &g_tavor_presence,
-                   .dio_ports = 3,
-                   .ad_shift = 0,
-                   .da_shift = 0,
-                   .base_text = "INVALID BASE ADDRESS : Valid address are 0x200,0x240,0x280 and 0x300",
-                   .pwm_config_null_text = "POINTER TO tavorpwm OPTIONS IS NULL",
-                   .pwm_command_null_text = "POINTER TO TAVORpwm IS NULL",
-                   .dio_config_port_text = "INVALID DIO PORT NUMBER SPECIFIED.  VALID VALUES: 0 - 2",
-                   .dio_bit_port_text = "INVALID PORT SPECIFIED. VALID VALUES: 0- A, 1 - B, 2 - C",
-                   .port0_whole = true,
-                   .user_sources = kTavorSources,
-                   .user_source_count = 5};
+const Model kTavor{
+    .name = "TAVOR",
+    .presence = &g_tavor_presence,
+    .dio_ports = 3,
+    .ad_shift = 0,
+    .da_shift = 0,
+    .base_text = "INVALID BASE ADDRESS : Valid address are 0x200,0x240,0x280 and 0x300",
+    .pwm_config_null_text = "POINTER TO tavorpwm OPTIONS IS NULL",
+    .pwm_command_null_text = "POINTER TO TAVORpwm IS NULL",
+    .dio_config_port_text = "INVALID DIO PORT NUMBER SPECIFIED.  VALID VALUES: 0 - 2",
+    .dio_bit_port_text = "INVALID PORT SPECIFIED. VALID VALUES: 0- A, 1 - B, 2 - C",
+    .port0_whole = true,
+    .user_sources = kTavorSources};
 
 const Model kPellar{.name = "PELLAR",
                     .presence = &g_pellar_presence,
@@ -36,10 +36,10 @@ const Model kPellar{.name = "PELLAR",
                     .base_text = "INVALID BASE ADDRESS",
                     .pwm_config_null_text = "POINTER TO PELLARPWM OPTIONS IS NULL",
                     .pwm_command_null_text = "POINTER TO PELLARpwm IS NULL",
-                    .dio_config_port_text = "INVALID DIO PORT NUMBER SPECIFIED.  VALID VALUES: 0 - 3",
+                    .dio_config_port_text =
+                        "INVALID DIO PORT NUMBER SPECIFIED.  VALID VALUES: 0 - 3",
                     .dio_bit_port_text = "INVALID PORT SPECIFIED",
                     .port0_whole = false,
-                    .user_sources = kPellarSources,
-                    .user_source_count = 3};
+                    .user_sources = kPellarSources};
 
 } // namespace brd::direct

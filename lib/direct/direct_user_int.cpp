@@ -114,8 +114,7 @@ BRDERROR tavor_user_int_config(BoardInfo *board, TAVORUSERINT *u) {
   return 0;
 }
 
-BRDERROR tavor_user_int_run(BoardInfo *board, uint32_t source, uint32_t bit_select,
-                            uint32_t edge) {
+BRDERROR tavor_user_int_run(BoardInfo *board, uint32_t source, uint32_t bit_select, uint32_t edge) {
   if (BRDERROR rc = check_run_source(board, source)) return rc;
   if (source == kDigitalSource)
     if (BRDERROR rc = check_digital(bit_select, edge)) return rc;

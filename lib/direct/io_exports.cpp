@@ -8,34 +8,64 @@ using namespace brd::direct;
 
 extern "C" {
 
-BRDERROR TAVORCounterConfig(BoardInfo *board, TAVORCOUNTER *c) { return counter_config(board, c); }
-BRDERROR PELLARCounterConfig(BoardInfo *board, PELLARCOUNTER *c) { return counter_config(board, c); }
+BRDERROR TAVORCounterConfig(BoardInfo *board, TAVORCOUNTER *c) {
+  return counter_config(board, c);
+}
+BRDERROR PELLARCounterConfig(BoardInfo *board, PELLARCOUNTER *c) {
+  return counter_config(board, c);
+}
 BRDERROR TAVORCounterSetRate(BoardInfo *board, TAVORCOUNTER *c) {
   return counter_set_rate(board, c);
 }
 BRDERROR PELLARCounterSetRate(BoardInfo *board, PELLARCOUNTER *c) {
   return counter_set_rate(board, c);
 }
-BRDERROR TAVORCounterRead(BoardInfo *board, TAVORCOUNTER *c) { return counter_read(board, c); }
-BRDERROR PELLARCounterRead(BoardInfo *board, PELLARCOUNTER *c) { return counter_read(board, c); }
+BRDERROR TAVORCounterRead(BoardInfo *board, TAVORCOUNTER *c) {
+  return counter_read(board, c);
+}
+BRDERROR PELLARCounterRead(BoardInfo *board, PELLARCOUNTER *c) {
+  return counter_read(board, c);
+}
 BRDERROR TAVORCounterFunction(BoardInfo *board, TAVORCOUNTER *c) {
   return counter_function(board, c);
 }
 BRDERROR PELLARCounterFunction(BoardInfo *board, PELLARCOUNTER *c) {
   return counter_function(board, c);
 }
-BRDERROR TAVORCounterReset(BoardInfo *board, uint32_t n) { return counter_reset(board, n); }
-BRDERROR PELLARCounterReset(BoardInfo *board, uint32_t n) { return counter_reset(board, n); }
+BRDERROR TAVORCounterReset(BoardInfo *board, uint32_t n) {
+  return counter_reset(board, n);
+}
+BRDERROR PELLARCounterReset(BoardInfo *board, uint32_t n) {
+  return counter_reset(board, n);
+}
 
-BRDERROR TAVORPWMConfig(BoardInfo *board, TAVORpwm *p) { return pwm_config(kTavor, board, p); }
-BRDERROR PELLARPWMConfig(BoardInfo *board, PELLARpwm *p) { return pwm_config(kPellar, board, p); }
-BRDERROR TAVORPWMStart(BoardInfo *board, uint32_t n) { return pwm_start(board, n); }
-BRDERROR PELLARPWMStart(BoardInfo *board, uint32_t n) { return pwm_start(board, n); }
-BRDERROR TAVORPWMStop(BoardInfo *board, uint32_t n) { return pwm_stop(board, n); }
-BRDERROR PELLARPWMStop(BoardInfo *board, uint32_t n) { return pwm_stop(board, n); }
-BRDERROR TAVORPWMReset(BoardInfo *board, uint32_t n) { return pwm_reset(board, n); }
-BRDERROR PELLARPWMReset(BoardInfo *board, uint32_t n) { return pwm_reset(board, n); }
-BRDERROR TAVORPWMCommand(BoardInfo *board, TAVORpwm *p) { return pwm_command(kTavor, board, p); }
+BRDERROR TAVORPWMConfig(BoardInfo *board, TAVORpwm *p) {
+  return pwm_config(kTavor, board, p);
+}
+BRDERROR PELLARPWMConfig(BoardInfo *board, PELLARpwm *p) {
+  return pwm_config(kPellar, board, p);
+}
+BRDERROR TAVORPWMStart(BoardInfo *board, uint32_t n) {
+  return pwm_start(board, n);
+}
+BRDERROR PELLARPWMStart(BoardInfo *board, uint32_t n) {
+  return pwm_start(board, n);
+}
+BRDERROR TAVORPWMStop(BoardInfo *board, uint32_t n) {
+  return pwm_stop(board, n);
+}
+BRDERROR PELLARPWMStop(BoardInfo *board, uint32_t n) {
+  return pwm_stop(board, n);
+}
+BRDERROR TAVORPWMReset(BoardInfo *board, uint32_t n) {
+  return pwm_reset(board, n);
+}
+BRDERROR PELLARPWMReset(BoardInfo *board, uint32_t n) {
+  return pwm_reset(board, n);
+}
+BRDERROR TAVORPWMCommand(BoardInfo *board, TAVORpwm *p) {
+  return pwm_command(kTavor, board, p);
+}
 BRDERROR PELLARPWMCommand(BoardInfo *board, PELLARpwm *p) {
   return pwm_command(kPellar, board, p);
 }

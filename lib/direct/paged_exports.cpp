@@ -60,13 +60,25 @@ BRDERROR TAVORInitBoard(BRDINITPARAMS *params, TAVORINFO *info) {
 BRDERROR PELLARInitBoard(BRDINITPARAMS *params, PELLARINFO *info) {
   return init_board(kPellar, kPellarInit, params, info);
 }
-BRDERROR TAVORFreeBoard(BRDHANDLE handle) { return free_board(handle); }
-BRDERROR PELLARFreeBoard(BRDHANDLE handle) { return free_board(handle); }
+BRDERROR TAVORFreeBoard(BRDHANDLE handle) {
+  return free_board(handle);
+}
+BRDERROR PELLARFreeBoard(BRDHANDLE handle) {
+  return free_board(handle);
+}
 
-BRDERROR TAVORSetPage(BoardInfo *board, uint8_t page) { return set_page(board, page); }
-BRDERROR PELLARSetPage(BoardInfo *board, uint8_t page) { return set_page(board, page); }
-BRDERROR TAVORLED(BoardInfo *board, uint32_t enable) { return set_led(board, enable); }
-BRDERROR PELLARLED(BoardInfo *board, uint32_t enable) { return set_led(board, enable); }
+BRDERROR TAVORSetPage(BoardInfo *board, uint8_t page) {
+  return set_page(board, page);
+}
+BRDERROR PELLARSetPage(BoardInfo *board, uint8_t page) {
+  return set_page(board, page);
+}
+BRDERROR TAVORLED(BoardInfo *board, uint32_t enable) {
+  return set_led(board, enable);
+}
+BRDERROR PELLARLED(BoardInfo *board, uint32_t enable) {
+  return set_led(board, enable);
+}
 
 BRDERROR TAVOREEPROMRead(BoardInfo *board, uint32_t address, uint32_t *data) {
   return eeprom_read(board, address, data);

@@ -11,9 +11,9 @@
 namespace brd::direct {
 namespace {
 
-constexpr unsigned kIntRequests = 1;         // page 7: requests, 1s written acknowledge
-constexpr uint8_t kUserSourceBits = 0x1C;     // bits 2-4 of registers 0 and 1
-constexpr uint8_t kAdRequest = 0x01;          // bit 0: the A/D FIFO
+constexpr unsigned kIntRequests = 1;      // page 7: requests, 1s written acknowledge
+constexpr uint8_t kUserSourceBits = 0x1C; // bits 2-4 of registers 0 and 1
+constexpr uint8_t kAdRequest = 0x01;      // bit 0: the A/D FIFO
 
 } // namespace
 

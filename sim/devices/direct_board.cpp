@@ -13,11 +13,11 @@
 namespace sim {
 namespace {
 
-constexpr uint8_t kDigitalEdge = 0x80;     // page 7 register 2 (TAVOR): 1 = rising edge
-constexpr uint8_t kDigitalBitMask = 0x1F;  // page 7 register 2 (TAVOR): the watched bit 0-21
-constexpr uint8_t kDigitalSource = 0x10;   // page 7 register 0 bit 4 (TAVOR)
+constexpr uint8_t kDigitalEdge = 0x80;    // page 7 register 2 (TAVOR): 1 = rising edge
+constexpr uint8_t kDigitalBitMask = 0x1F; // page 7 register 2 (TAVOR): the watched bit 0-21
+constexpr uint8_t kDigitalSource = 0x10;  // page 7 register 0 bit 4 (TAVOR)
 constexpr int kDigitalBits = 22;
-constexpr int kFlatTrim = 128;             // factory trims: mid-scale
+constexpr int kFlatTrim = 128; // factory trims: mid-scale
 
 } // namespace
 
@@ -435,7 +435,7 @@ bool DirectBoard::eeprom_command(uint8_t value, uint64_t now) {
   case kEeWrite: {
     bool protect = address >= kProtectedFirst && address <= kProtectedLast;
     bool open = unlocked_[protect ? 1 : 0];
-    unlocked_.fill(false); // an unlock opens one write command, taken or refused
+    unlocked_.fill(false);   // an unlock opens one write command, taken or refused
     if (!open) return false; // refused: nothing stored, the EEPROM is not busy
     eeprom_.write(address, ee_data_);
     ee_busy_until_ = now + kEepromWriteNs;

@@ -46,8 +46,8 @@ public:
   static constexpr uint32_t kPageRegister = 15; // R/W: the page ports 0-14 show
 
   // Pages.
-  static constexpr uint8_t kPageAd = 0, kPageDa = 1, kPageDio = 2, kPageCounters = 3,
-                           kPageFifo = 4, kPageEeprom = 5, kPageControl = 7, kPagePresence = 15;
+  static constexpr uint8_t kPageAd = 0, kPageDa = 1, kPageDio = 2, kPageCounters = 3, kPageFifo = 4,
+                           kPageEeprom = 5, kPageControl = 7, kPagePresence = 15;
 
   // Page 2: digital I/O.
   static constexpr uint32_t kDioData = 0;      // 0-2 (PELLAR 0-3): R lines, W output latch
@@ -87,8 +87,8 @@ public:
   // Identification (the firmware's): board identification bytes, FPGA version and the
   // other identification registers; page 15 values when a converter is fitted.
   static constexpr uint8_t kTavorId = 0xC0, kPellarId = 0xD0;
-  static constexpr uint8_t kFpga = 0x12, kId8Value = 0x01, kId9Value = 0x02,
-                           kId10Value = 0x03, kId13Value = 0x04;
+  static constexpr uint8_t kFpga = 0x12, kId8Value = 0x01, kId9Value = 0x02, kId10Value = 0x03,
+                           kId13Value = 0x04;
   static constexpr uint8_t kAdFittedValue = 0x10; // bits 4-7 nonzero
   static constexpr uint8_t kDaFittedValue = 0x08; // bits 3-7 nonzero
 
@@ -137,8 +137,8 @@ public:
   /// The lines outside digital port `port`: what its input bits read. A change on the
   /// bit the TAVOR digital interrupt watches requests it on the chosen edge.
   void set_digital_input(int port, uint8_t value);
-  uint8_t digital_output(int port) const;   // the output latch
-  uint8_t direction_mask(int port) const;   // bits that drive the lines
+  uint8_t digital_output(int port) const; // the output latch
+  uint8_t direction_mask(int port) const; // bits that drive the lines
   /// A request from user-interrupt source `bit` (2-4, page 7 register 0's bit): the
   /// board's external interrupt inputs. Taken only while the source is enabled.
   void pulse_source(int bit);

@@ -191,8 +191,8 @@ DirectBoard::CounterState DirectBoard::counter(int n) {
   std::lock_guard lock(mutex_);
   advance_to(clock_.now_ns());
   const Counter &c = counters_[n % kCounters];
-  return {c.load, c.count, c.source, c.output, c.pulse_width, c.enabled, c.up, c.reload,
-          c.terminals};
+  return {c.load,    c.count, c.source, c.output,   c.pulse_width,
+          c.enabled, c.up,    c.reload, c.terminals};
 }
 
 double DirectBoard::counter_rate_hz(int n) {

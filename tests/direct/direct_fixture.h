@@ -48,9 +48,8 @@ protected:
 
   sim::DirectBoard &add_board(sim::DirectBoardConfig config, uint16_t base = kBase,
                               uint8_t irq = kIrq) {
-    return machine().add_device<sim::DirectBoard>(base, sim::DirectBoard::kLength,
-                                                  machine().clock(), config,
-                                                  &machine().irq_line(irq));
+    return machine().add_device<sim::DirectBoard>(
+        base, sim::DirectBoard::kLength, machine().clock(), config, &machine().irq_line(irq));
   }
 
   static BRDINITPARAMS block(uint16_t base = kBase, uint8_t irq = kIrq) {
@@ -111,6 +110,14 @@ inline std::vector<Reg> regs_of(const sim::DirectBoard &board) {
   std::vector<Reg> out;
   for (const sim::LoggedAccess &a : board.log())
     out.push_back({a.write, a.offset, a.page, a.write ? a.value : 0});
+  return out;
+}
+
+/// The same with each run of identical reads (a busy poll) kept once.
+inline std::vector<Reg> polls_once(const std::vector<Reg> &regs) {
+  std::vector<Reg> out;
+  for (const Reg &r : regs)
+    if (r.write || out.empty() || !(out.back() == r)) out.push_back(r);
   return out;
 }
 

@@ -68,9 +68,9 @@ TEST_F(PagedInit, PellarChecksTheIdentificationAndWritesTheLevelCode) {
     PELLARINFO info{};
     info.Zero5 = info.Zero9 = 0xAAAAAAAA;
     ASSERT_EQ(PELLARInitBoard(&params, &info), 0) << brd::last_error_text();
-    const std::vector<Reg> expected = {
-        Pg(0, 7),  Rd(7, 12), Rd(7, 12), Rd(7, 11), Rd(7, 13), Rd(7, 9),  Rd(7, 8),
-        Rd(7, 10), Wr(7, 2, c.code), Pg(7, 15), Rd(15, 0), Rd(15, 2), Pg(15, 0)};
+    const std::vector<Reg> expected = {Pg(0, 7),  Rd(7, 12), Rd(7, 12), Rd(7, 11),        Rd(7, 13),
+                                       Rd(7, 9),  Rd(7, 8),  Rd(7, 10), Wr(7, 2, c.code), Pg(7, 15),
+                                       Rd(15, 0), Rd(15, 2), Pg(15, 0)};
     EXPECT_EQ(regs_of(m), expected);
     EXPECT_EQ(+info.BoardId, 0xD0u);
     EXPECT_EQ(+info.Zero5, 0u);
@@ -151,6 +151,20 @@ TEST_F(PagedInit, AllSlotsTakenIsRefusedWithItsText) {
     brd::release_slot(brd::board_info(h));
 }
 
+TEST_F(PagedInit, RefusedRegistrationKeepsTheSlotReservedUntilFreed) {
+  add_board(tavor_config());
+  platform().faults().card_refused = true;
+  BRDINITPARAMS params = block();
+  TAVORINFO info{};
+  expect_error(TAVORInitBoard(&params, &info), 19, "WINDRIVER BOARD INITIALIZATION FAILURE");
+  BoardInfo *board = BRDGetBoardInfo(params.Handle);
+  EXPECT_EQ(board->Reserved, 1);
+  EXPECT_EQ(board->InUse, 0);
+  platform().faults().card_refused = false;
+  EXPECT_EQ(TAVORFreeBoard(params.Handle), 0);
+  EXPECT_EQ(board->Reserved, 0);
+}
+
 TEST_F(PagedInit, FreeBoardAboveTheSlotsIsRefused) {
   expect_error(TAVORFreeBoard(16), 14, "INVALID BOARD TYPE SPECIFIED");
   expect_error(PELLARFreeBoard(0xFFFF), 14, "INVALID BOARD TYPE SPECIFIED");
@@ -180,12 +194,18 @@ TEST_F(PagedInit, SetPageAndLed) {
   EXPECT_STREQ(brd::last_error_text(), "before"); // nothing recorded
   EXPECT_EQ(m->page(), 16);
 
+  // A null board is refused (a page above 16 first, and without a text).
+  EXPECT_EQ(TAVORSetPage(nullptr, 17), 5);
+  EXPECT_STREQ(brd::last_error_text(), "before");
+  expect_error(TAVORSetPage(nullptr, 3), 5, "ARGUMENT CANNOT BE NULL!");
+
   m->keep_log(true);
   EXPECT_EQ(TAVORLED(board, 1), 0);
   EXPECT_TRUE(m->led_lit());
   EXPECT_EQ(TAVORLED(board, 0), 0);
   EXPECT_FALSE(m->led_lit());
-  const std::vector<Reg> expected = {Pg(16, 7), Wr(7, 4, 0), Pg(7, 0), Pg(0, 7), Wr(7, 4, 1), Pg(7, 0)};
+  const std::vector<Reg> expected = {Pg(16, 7), Wr(7, 4, 0), Pg(7, 0),
+                                     Pg(0, 7),  Wr(7, 4, 1), Pg(7, 0)};
   EXPECT_EQ(regs_of(*m), expected);
   expect_error(PELLARLED(board, 2), 5, "Valid values are Enable=0 or Enable=1");
   expect_error(TAVORLED(nullptr, 1), 5, "ARGUMENT CANNOT BE NULL!");

@@ -170,6 +170,25 @@ static_assert(sizeof(brd::QueueHeader) == 24);
 static_assert(offsetof(brd::QueueHeader, Filled) == 12);
 static_assert(offsetof(brd::QueueHeader, Consumer) == 20);
 
+// The direct API of TAVOR and PELLAR.
+static_assert(sizeof(TAVORINFO) == 44);
+static_assert(offsetof(TAVORINFO, BoardId) == 12);
+static_assert(offsetof(TAVORINFO, DAPresent) == 40);
+static_assert(sizeof(PELLARINFO) == 52);
+static_assert(offsetof(PELLARINFO, IdReg13) == 24);
+static_assert(offsetof(PELLARINFO, IdReg10) == 40);
+static_assert(sizeof(TAVORCOUNTER) == 44);
+static_assert(offsetof(TAVORCOUNTER, Rate) == 36);
+static_assert(sizeof(TAVORpwm) == 36);
+static_assert(offsetof(TAVORpwm, Divisor) == 32);
+static_assert(sizeof(TAVORUSERINT) == 24);
+static_assert(offsetof(TAVORUSERINT, UserFunc) == 4);
+static_assert(offsetof(TAVORUSERINT, Mode) == 8);
+static_assert(offsetof(TAVORUSERINT, Edge) == 20);
+static_assert(sizeof(PELLARUSERINT) == 16);
+static_assert(offsetof(PELLARUSERINT, Mode) == 4);
+static_assert(offsetof(PELLARUSERINT, Enable) == 12);
+
 // The converter records of the paged FPGA boards.
 static_assert(sizeof(TAVORADSETTINGS) == 36);
 static_assert(offsetof(TAVORADSETTINGS, Lowch) == 12);
