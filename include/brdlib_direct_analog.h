@@ -129,8 +129,9 @@ BRDLIB_API BRDERROR TAVORADScan(BoardInfo *board, int16_t *samples);
 BRDLIB_API BRDERROR TAVORADIntStatus(BoardInfo *board, TAVORADINTSTATUS *status);
 BRDLIB_API BRDERROR TAVORFIFOStatus(BoardInfo *board, TAVORFIFOSTATUS *status);
 /** Starts interrupt-driven acquisition; ADBuffer stays in use until the acquisition is
- *  cancelled or, without Cycle, has filled it. A channel range of no channels and a
- *  FIFOThreshold of 0 with the FIFO on are refused. */
+ *  cancelled or, without Cycle, has filled it (a filled buffer ends the acquisition: the
+ *  next TAVORADInt needs no cancel). A scanned channel range of no channels, a
+ *  FIFOThreshold of 0 with the FIFO on and a NumConversions below 1 are refused. */
 BRDLIB_API BRDERROR TAVORADInt(BoardInfo *board, TAVORADINT *request);
 BRDLIB_API BRDERROR TAVORADIntPause(BoardInfo *board);
 BRDLIB_API BRDERROR TAVORADIntResume(BoardInfo *board);
@@ -149,8 +150,7 @@ BRDLIB_API BRDERROR PELLARADStopClock(BoardInfo *board);
 BRDLIB_API BRDERROR PELLARADSample(BoardInfo *board, int16_t **cell);
 /** For each sample of the channel range a new 2-byte cell, its address stored in the
  *  next element of cells. Each cell is allocated with malloc: the application releases
- *  every one with free. A failed allocation returns 5; the cells stored before it stay
- *  the application's. */
+ *  every one with free. A failed allocation returns 5 and stores no cell. */
 BRDLIB_API BRDERROR PELLARADScan(BoardInfo *board, int16_t **cells);
 BRDLIB_API BRDERROR PELLARADIntStatus(BoardInfo *board, PELLARADINTSTATUS *status);
 BRDLIB_API BRDERROR PELLARFIFOStatus(BoardInfo *board, PELLARFIFOSTATUS *status);

@@ -8,6 +8,7 @@
 #include "core/board_info.h"
 #include "core/errors.h"
 #include "core/shared_field.h"
+#include "hw/board_lock.h"
 #include "hw/int_engine.h"
 
 namespace brd::direct {
@@ -141,6 +142,14 @@ void counter_command(BoardInfo *b, uint8_t counter, uint8_t command, uint8_t dat
   (void)counter_function(b, &c);
 }
 
+// The stop waits, with the board's lock, for an event the event thread is copying into
+// ADBuffer: once it returns the buffer is the application's again.
+BRDERROR stop(BoardInfo *b) {
+  BoardLock lock(b, BoardLock::Failure::Quiet);
+  store_shared(b->IntOperation[0].Finished, uint8_t{1});
+  return IntStop(b, kAdType);
+}
+
 BRDERROR check_board(const AnalogModel &m, const BoardInfo *b) {
   if (BRDERROR rc = require_ad(*m.model, m.ad_missing)) return rc;
   if (!b) return set_error(5, kNull);
@@ -157,7 +166,7 @@ BRDERROR ad_int(const AnalogModel &m, BoardInfo *b, TAVORADINT *r) {
   // A buffer the last acquisition filled without Cycle ended it: it is stopped here, so
   // that a new one can start without a cancel.
   if ((load_shared(b->ActiveInts) & kAdType) && load_shared(b->IntOperation[0].Finished))
-    (void)IntStop(b, kAdType);
+    (void)stop(b);
   const Scan scan = read_scan(b);
   if (BRDERROR rc = check_request(b, r, scan)) return rc;
   set_clock_running(b, false);
@@ -207,8 +216,7 @@ BRDERROR ad_int_cancel(const AnalogModel &m, BoardInfo *b) {
   }
   if (!(load_shared(b->ActiveInts) & kAdType))
     return set_error(7, "NO INTERRUPT OPERATION IN PROGRESS");
-  store_shared(b->IntOperation[0].Finished, uint8_t{1});
-  if (BRDERROR rc = IntStop(b, kAdType)) return rc;
+  if (BRDERROR rc = stop(b)) return rc;
   select_page(b, kPageAd);
   return 0;
 }
