@@ -5,6 +5,7 @@
 
 #include "direct_board.h"
 #include "hw/ports.h"
+#include "hw/service/paged_ad_drain.h"
 #include "hw/service/plugin_messages.h"
 
 namespace brd::direct {
@@ -12,6 +13,7 @@ namespace {
 
 constexpr unsigned kIntRequests = 1;      // page 7: requests, 1s written acknowledge
 constexpr uint8_t kUserSourceBits = 0x1C; // bits 2-4 of registers 0 and 1
+constexpr uint8_t kAdRequest = 0x01;      // bit 0: the A/D FIFO
 
 } // namespace
 
@@ -33,8 +35,10 @@ bool paged_service_routine(service::Service &service, uint8_t number) {
         service.post_event(number, type, kEventData, 0);
     }
   }
+  // The A/D FIFO by its fill count (pages 4 and 0).
+  bool ad = (pending & kAdRequest) && service::drain_paged_ad(service, number);
   PortWrite8(base + kPageRegister, page);
-  return user != 0;
+  return user != 0 || ad;
 }
 
 } // namespace brd::direct

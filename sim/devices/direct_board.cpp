@@ -91,8 +91,19 @@ void DirectBoard::write(uint32_t offset, Width width, uint32_t value) {
 }
 
 void DirectBoard::read_run(uint32_t offset, uint16_t *buffer, uint32_t count) {
-  for (uint32_t i = 0; i < count; ++i) // each word logged as its own read
-    buffer[i] = static_cast<uint16_t>(read(offset, Width::W16));
+  std::unique_lock lock(mutex_);
+  if (page_ != kPageAd || offset != 0) {
+    lock.unlock();
+    for (uint32_t i = 0; i < count; ++i) // each word logged as its own read
+      buffer[i] = static_cast<uint16_t>(read(offset, Width::W16));
+    return;
+  }
+  // The A/D FIFO's run in one piece, each word still logged as its own read.
+  advance_to(clock_.now_ns());
+  analog_->read_words(buffer, count);
+  for (uint32_t i = 0; i < count; ++i)
+    log_.record({false, Width::W16, offset, page_, buffer[i], Fault::None});
+  update_irq();
 }
 
 void DirectBoard::sync() {

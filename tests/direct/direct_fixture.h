@@ -121,6 +121,36 @@ inline std::vector<Reg> polls_once(const std::vector<Reg> &regs) {
   return out;
 }
 
+/// `regs` without the accesses equal to `drop` (the polls of a busy bit).
+inline std::vector<Reg> without(std::vector<Reg> regs, const Reg &drop) {
+  std::erase(regs, drop);
+  return regs;
+}
+
+/// One word to a converter on page 1: data low and high, then the command register.
+inline void append_word(std::vector<Reg> &out, uint16_t data, uint8_t command,
+                        uint8_t command_reg = 2) {
+  out.insert(out.end(), {Wr(1, 0, data & 0xFF), Wr(1, 1, data >> 8), Wr(1, command_reg, command)});
+}
+
+/// The TAVOR converter start-up, word by word, as the initialisation sends it (its busy
+/// polls left out).
+inline std::vector<Reg> tavor_startup() {
+  std::vector<Reg> out;
+  append_word(out, 0x8555, 0x1C);
+  append_word(out, 0x2000, 0x1C);
+  for (uint8_t ch = 0; ch < 4; ++ch)
+    append_word(out, 0x0000, 0x18 + ch);
+  append_word(out, 0x7077, 0x1C);
+  for (uint8_t ch = 0; ch < 4; ++ch)
+    append_word(out, 0x4110, 0x1C + ch);
+  for (uint8_t ch = 0; ch < 4; ++ch)
+    append_word(out, 0x0000, ch);
+  for (uint8_t ch = 0; ch < 4; ++ch)
+    append_word(out, 0x4150, 0x1C + ch);
+  return out;
+}
+
 inline void PrintTo(const Reg &r, std::ostream *os) {
   *os << (r.write ? "w" : "r") << " page " << int(r.page) << " reg " << r.offset;
   if (r.write) *os << " = 0x" << std::hex << r.value << std::dec;

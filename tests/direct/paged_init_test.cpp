@@ -23,10 +23,13 @@ TEST_F(PagedInit, TavorStepsReadIdentityWriteRegister3AndEndOnPage0) {
   ASSERT_EQ(TAVORInitBoard(&params, &info), 0) << brd::last_error_text();
   EXPECT_EQ(+params.Handle, 0);
 
-  const std::vector<Reg> expected = {Pg(0, 7),  Rd(7, 12), Rd(7, 11),   Rd(7, 13), Rd(7, 9),
-                                     Rd(7, 8),  Rd(7, 10), Wr(7, 3, 0), Pg(7, 15), Rd(15, 0),
-                                     Rd(15, 2), Pg(15, 1), Pg(1, 0)};
-  EXPECT_EQ(regs_of(m), expected);
+  std::vector<Reg> expected = {
+      Pg(0, 7),  Rd(7, 12), Rd(7, 11), Rd(7, 13), Rd(7, 9), Rd(7, 8), Rd(7, 10),
+      Wr(7, 3, 0), Pg(7, 15), Rd(15, 0), Rd(15, 2), Pg(15, 1)};
+  for (const Reg &r : tavor_startup()) // the D/A is fitted: its start-up on page 1
+    expected.push_back(r);
+  expected.push_back(Pg(1, 0));
+  EXPECT_EQ(without(regs_of(m), Rd(1, 7)), expected);
 
   EXPECT_EQ(+info.Reserved0, 0x11111111u);
   EXPECT_EQ(+info.Reserved2, 0x33333333u);
