@@ -1,0 +1,100 @@
+// sbc_measure.cpp - averages, ideal codes and reference voltages of the single-board
+// computers' calibrations.
+#include "sbc_measure.h"
+
+#include "core/errors.h"
+#include "ref_voltage.h"
+#include "sbc_ad.h"
+#include "sbc_cal.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace brd::sbc {
+namespace {
+
+constexpr uint8_t kReferenceAddress = 32;
+constexpr double kCodesPerSpan = 65536.0;
+constexpr double kCodeOffset = 32768.0;
+constexpr double kCodeMin = -32768.0;
+constexpr double kCodeMax = 32767.0;
+
+} // namespace
+
+int16_t Meter::sample() {
+  if (error_) return 0;
+  int16_t value = 0;
+  error_ = ad_sample(board_, &value);
+  return error_ ? 0 : value;
+}
+
+float Meter::average(unsigned n) {
+  if (n == 0) return 0.0f; // no samples, no mean
+  float sum = 0.0f;
+  for (unsigned i = 0; i < n && !error_; ++i)
+    sum += static_cast<float>(sample());
+  return error_ ? 0.0f : sum / static_cast<float>(n);
+}
+
+int32_t target_code(double codes) {
+  if (!(codes > kCodeMin)) return static_cast<int32_t>(kCodeMin); // also not a number
+  if (codes > kCodeMax) return static_cast<int32_t>(kCodeMax);
+  return static_cast<int32_t>(std::trunc(codes));
+}
+
+int16_t ideal_code(double volts, float low, float high) {
+  const double span = static_cast<double>(high) - low; // the mode tables' spans are not empty
+  return static_cast<int16_t>(target_code((volts - low) / span * kCodesPerSpan - kCodeOffset));
+}
+
+BRDADSETTINGS ad_settings_record(uint8_t gain, uint8_t polarity, uint8_t load_cal,
+                                 uint8_t scan_interval, uint8_t ad_diff) {
+  BRDADSETTINGS s{};
+  s.CurrentChannel = 0;
+  s.Gain = gain;
+  s.Range = 1;
+  s.Polarity = polarity;
+  s.LoadCal = load_cal;
+  s.ScanInterval = scan_interval;
+  s.AdDiff = ad_diff;
+  return s;
+}
+
+BRDERROR recode_error(BRDERROR code) {
+  char text[kErrorTextSize] = {};
+  std::strncpy(text, last_error_text(), sizeof text - 1);
+  return set_error(code, text);
+}
+
+BRDERROR read_references(const BoardInfo *board, double out[kSbcReferences]) {
+  for (int k = 0; k < kSbcReferences; ++k) {
+    uint8_t bytes[3] = {};
+    for (int b = 0; b < 3; ++b)
+      if (BRDERROR error =
+              eeprom_read(board, static_cast<uint8_t>(kReferenceAddress + 3 * k + b), &bytes[b]))
+        return error;
+    out[k] = decode_reference(bytes);
+  }
+  return 0;
+}
+
+// The EEPROM's result is the command's: a reference that could not be read or stored
+// is not reported as done.
+BRDERROR get_references_command(BoardInfo *board, void *record) {
+  return read_references(board, static_cast<double *>(record));
+}
+
+BRDERROR set_references_command(BoardInfo *board, void *record) {
+  const auto *volts = static_cast<const double *>(record);
+  uint8_t bytes[kSbcReferences][3] = {};
+  for (int k = 0; k < kSbcReferences; ++k)
+    if (!encode_reference(volts[k], bytes[k])) return set_error(5, kReferenceRangeText);
+  for (int k = 0; k < kSbcReferences; ++k)
+    for (int b = 0; b < 3; ++b)
+      if (BRDERROR error = eeprom_write(
+              board, static_cast<uint8_t>(kReferenceAddress + 3 * k + b), bytes[k][b]))
+        return error;
+  return 0;
+}
+
+} // namespace brd::sbc

@@ -1,0 +1,59 @@
+// sbc_measure.h - what the calibrations of the single-board computers measure with:
+// averages of polled samples, the ideal code of a voltage in a span, the A/D settings
+// a procedure makes, and the reference voltages of the EEPROM.
+#pragma once
+
+#include "module.h"
+
+#include <array>
+#include <cstdint>
+
+namespace brd::sbc {
+
+/// Takes polled samples of the channel the multiplexer is set to. The first failed
+/// sample is kept: from then on nothing more is converted and averages read 0, so a
+/// procedure runs out its loops at once and reports error() before it stores anything.
+class Meter {
+public:
+  explicit Meter(BoardInfo *board) : board_(board) {}
+  /// The mean of `n` samples, each a signed 16-bit value added to a float sum.
+  float average(unsigned n);
+  int16_t sample();
+  /// 0, or the code of the first failed sample (its text recorded).
+  BRDERROR error() const { return error_; }
+
+private:
+  BoardInfo *board_;
+  BRDERROR error_ = 0;
+};
+
+/// The integer part, toward zero, of (v - low) / (high - low) x 65536 - 32768, held to
+/// the signed 16-bit codes (a dead reference far outside the span reads full scale).
+int16_t ideal_code(double volts, float low, float high);
+/// The integer part of a target in A/D codes, held to the signed 16-bit codes.
+int32_t target_code(double codes);
+
+/// The A/D settings record a procedure gives the member's settings operation.
+BRDADSETTINGS ad_settings_record(uint8_t gain, uint8_t polarity, uint8_t load_cal,
+                                 uint8_t scan_interval, uint8_t ad_diff);
+
+/// Records `code` with the text of the failure recorded last (a failed step that the
+/// procedure reports as its own code) and returns it.
+BRDERROR recode_error(BRDERROR code);
+
+inline constexpr int kSbcReferences = 4; // entries at EEPROM 32, 35, 38, 41
+/// Reads the four reference voltages into `out`: 0, or 20 when the EEPROM stayed busy.
+BRDERROR read_references(const BoardInfo *board, double out[kSbcReferences]);
+
+// Commands, each with an array of float64: the first four entries are the board's.
+BRDERROR get_references_command(BoardInfo *board, void *record);
+/// Every value is checked before any is written: 5 kReferenceRangeText for one that has
+/// no entry.
+BRDERROR set_references_command(BoardInfo *board, void *record);
+
+inline constexpr std::array<Command, 2> kReferenceCommands{{
+    {BRDCMD_GETREFERENCEVOLTAGES, get_references_command},
+    {BRDCMD_SETREFERENCEVOLTAGES, set_references_command},
+}};
+
+} // namespace brd::sbc
