@@ -1,5 +1,6 @@
 // analog.cpp - converter words, reference entries and the file-backed EEPROM.
 #include "analog.h"
+#include "analog_frontend.h"
 
 #include <cmath>
 #include <cstring>
@@ -9,13 +10,7 @@
 namespace sim::analog {
 
 uint16_t word16(double scaled, bool unipolar) {
-  double f = (unipolar ? scaled * 65536.0 - 32768.0 : scaled * 32768.0) + 0.5; // floored below
-  if (!std::isfinite(f)) return 0;
-  if (f >= 32768.0) return 0x7FFF; // saturates at full scale
-  if (f < -32768.0) return 0x8000;
-  auto k = static_cast<int32_t>(f); // towards zero; one less for a negative fraction
-  if (k > f) --k;
-  return static_cast<uint16_t>(static_cast<int16_t>(k));
+  return word_of_code(ideal_code(scaled, unipolar));
 }
 
 uint32_t encode_reference(double volts) {

@@ -22,8 +22,8 @@ namespace {
 
 constexpr std::string_view kNames[] = {"KORMAN", "KORMANE", "KORMANI", "RUFEL", "ARGOLA"};
 
-/// Factory references: just inside the spans they calibrate, 0 V for the bipolar offsets.
-constexpr double kFactoryReferences[7] = {4.5, 2.25, 1.125, 0.5625, 9.0, 0.0, 0.0};
+/// Nominal references: just inside the spans they calibrate, 0 V for the bipolar offsets.
+constexpr double kNominalReferences[7] = {4.5, 2.25, 1.125, 0.5625, 9.0, 0.0, 0.0};
 
 } // namespace
 
@@ -52,25 +52,42 @@ const FifoBoard::Traits &FifoBoard::traits() const {
 
 FifoBoard::FifoBoard(Clock &clock, FifoBoardConfig config, IrqLine *irq)
     : clock_(clock), member_(config.member),
-      revision_(config.revision.value_or(traits_of(config.member).revision)), irq_(irq) {
+      revision_(config.revision.value_or(traits_of(config.member).revision)),
+      front_(front_end_design(config.noise_rms), config.seed), irq_(irq) {
   uint64_t now = clock_.now_ns();
   timer_.set_clock(0, 10000000, now);
   timer_.set_clock(1, 10000000, now);
   timer_.set_clock(2, 0, now); // counter 2 counts counter 1's output: the pacer cascade
-  for (int i = 0; i < 7; ++i)
-    references_[i] = kFactoryReferences[i];
-  factory_eeprom();
+  eeprom_error_ = eeprom_.open(factory_eeprom(), config.eeprom_path);
   reset();
 }
 
-void FifoBoard::factory_eeprom() {
-  eeprom_.fill(0xFF);
+analog::FrontEndDesign FifoBoard::front_end_design(double noise_rms) {
+  using analog::TrimTarget;
+  analog::FrontEndDesign d;
+  d.ranges = 16;
+  d.offset_error_codes = 6.0;
+  d.gain_error = 0.005;
+  d.da_error_volts = 0.012;
+  d.references.assign(std::begin(kNominalReferences), std::end(kNominalReferences));
+  // The fine trims move well under a code per step, so a search can end within one.
+  d.trims = {{TrimTarget::AdOffset, 80.0, 1},   {TrimTarget::AdOffset, 4.0, 1},
+             {TrimTarget::AdGain, 0.03, -1},    {TrimTarget::AdGain, 0.0006, -1},
+             {TrimTarget::DaHigh, 0.1, 1},      {TrimTarget::DaHigh, 0.04, -1},
+             {TrimTarget::DaLow, 0.05, 1},      {TrimTarget::DaLow, 0.005, 1}};
+  d.noise_rms = noise_rms;
+  return d;
+}
+
+std::array<uint8_t, FifoBoard::kEepromSize> FifoBoard::factory_eeprom() const {
+  std::array<uint8_t, kEepromSize> bytes;
+  bytes.fill(0xFF);
   for (int a = 0; a < 8; ++a)
-    eeprom_[a] = 128; // power-up trims, mid-scale
+    bytes[a] = 128; // power-up trims, mid-scale
   for (int a = 64; a < 128; ++a)
-    eeprom_[a] = 128; // per-setting A/D trims
-  for (int i = 0; i < 7; ++i)
-    analog::store_reference(eeprom_, traits().ref_address + 3 * i, references_[i]);
+    bytes[a] = 128; // per-setting A/D trims
+  front_.store_references(bytes, traits().ref_address); // the true voltages, as measured
+  return bytes;
 }
 
 void FifoBoard::reset() {
@@ -104,7 +121,9 @@ void FifoBoard::reset() {
   dio_config_ = 0x9B;
   aux_out_ = 0;
   for (int i = 0; i < 8; ++i)
-    trims_[i] = eeprom_[i]; // the board loads its power-up trims
+    trims_[i] = eeprom_.read(i); // the board loads its power-up trims
+  front_.load_trims({trims_.begin(), trims_.end()});
+  steady_ = {};
   ee_data_ = ee_address_ = ee_control_ = key_ = 0;
   ee_busy_until_ = trim_busy_until_ = 0;
   ctl_data_ = ctl_address_ = ctl_command_ = ctl_program_ = 0;
@@ -413,16 +432,18 @@ void FifoBoard::write_eeprom_control(uint8_t value, uint64_t now) {
   ee_control_ = value & kCalMux;
   if (value & kEeStart) {
     if (value & kEeRead) {
-      ee_data_ = eeprom_[ee_address_];
+      ee_data_ = eeprom_.read(ee_address_);
       ee_busy_until_ = now + kEepromReadNs;
       return;
     }
-    eeprom_[ee_address_] = ee_data_;
+    eeprom_.write(ee_address_, ee_data_);
     ee_busy_until_ = now + kEepromWriteNs;
     return;
   }
   if (value & kTrimStart) {
     trims_[ee_address_ & 7] = ee_data_;
+    front_.set_trim(ee_address_ & 7, ee_data_, now);
+    steady_ = {}; // every word moves with the trims
     trim_busy_until_ = now + kTrimNs;
   }
 }

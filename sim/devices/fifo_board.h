@@ -18,6 +18,7 @@
 #include "../irq.h"
 #include "../signal.h"
 #include "access_log.h"
+#include "analog_frontend.h"
 #include "i8254.h"
 #include "watchdog_timer.h"
 
@@ -40,9 +41,17 @@ std::string_view fifo_member_name(FifoMember member);
 std::optional<FifoMember> fifo_member_by_name(std::string_view name);
 
 struct FifoBoardConfig {
+  FifoBoardConfig(FifoMember m = FifoMember::Korman, std::optional<uint8_t> rev = std::nullopt)
+      : member(m), revision(rev) {}
   FifoMember member = FifoMember::Korman;
   /// FPGA revision; when not given: KORMAN 48, KORMANI 96, the others 80.
   std::optional<uint8_t> revision;
+  /// The board's own analog errors (see analog_frontend.h); none: an ideal board.
+  std::optional<uint64_t> seed;
+  /// Rms volts of noise on every input.
+  double noise_rms = 0;
+  /// EEPROM kept in this file across runs ("": fresh factory contents).
+  std::string eeprom_path;
 };
 
 class FifoBoard : public Device {
@@ -145,6 +154,15 @@ public:
   void set_da_span(double full_scale, bool unipolar);
   /// One of the seven calibration references (channels 0-6 while the calibration mux is on).
   void set_reference(int index, double volts);
+  double reference(int index) const;
+  /// The analog front end: the board's own errors, trims and references.
+  const analog::FrontEnd &front_end() const { return front_; }
+  /// Why the EEPROM file of the configuration could not be used ("" when it could).
+  const std::string &eeprom_error() const { return eeprom_error_; }
+  /// The analog side of the FIFO family's boards: 16 setting codes, trim DACs 0/1 the
+  /// coarse and fine A/D offset, 2/3 the coarse and fine A/D gain, 4/5 the D/A upper end
+  /// (coarse, fine and reversed), 6/7 the lower end (coarse, fine).
+  static analog::FrontEndDesign front_end_design(double noise_rms);
 
   double da_volts(int channel) const;
   uint32_t da_code(int channel) const;
@@ -305,12 +323,12 @@ private:
   uint16_t next_word();
   void fifo_reset();
   double channel_volts(int channel, uint64_t t_ns) const;
-  static uint16_t code_for(double volts, uint8_t config);
+  uint16_t code_for(double volts, uint8_t config, uint64_t t_ns) const;
   void write_dac_control(uint8_t value, uint64_t now);
   void store_wave(const WaveEntry &entry);
   void write_wave_address_high(uint8_t value);
   uint8_t dac_width() const;
-  double output_volts(int channel) const;
+  double output_volts(int channel, uint64_t t_ns) const;
 
   // The RUFEL's watchdog (fifo_board.cpp).
   void write_watchdog(uint32_t offset, uint8_t value, uint64_t now);
@@ -322,7 +340,7 @@ private:
   uint8_t direction_mask(int port) const;
   uint8_t pins(int port) const;
   void write_controller_address(uint8_t value, uint64_t now);
-  void factory_eeprom();
+  std::array<uint8_t, kEepromSize> factory_eeprom() const;
 
   Clock &clock_;
   FifoMember member_;
@@ -348,7 +366,7 @@ private:
   };
   std::array<Steady, kChannels> steady_{};
   uint8_t input_config_ = 3;
-  std::array<double, 7> references_{};
+  analog::FrontEnd front_;
   std::deque<Pending> pending_;
   std::deque<uint16_t> fifo_;
   uint16_t last_word_ = 0;
@@ -380,7 +398,8 @@ private:
   uint8_t aux_out_ = 0, aux_in_ = 0;
 
   // EEPROM, trim DACs, calibration controller.
-  std::array<uint8_t, kEepromSize> eeprom_{};
+  analog::Eeprom eeprom_;
+  std::string eeprom_error_;
   std::array<uint8_t, 8> trims_{};
   uint8_t ee_data_ = 0, ee_address_ = 0, ee_control_ = 0, key_ = 0;
   uint64_t ee_busy_until_ = 0, trim_busy_until_ = 0;

@@ -57,10 +57,11 @@ uint16_t FifoBoard::conversion_word(const Pending &p) {
   Steady &steady = steady_[p.channel];
   bool mux = ee_control_ & kCalMux;
   if (!mux && steady.valid && steady.config == p.config) return steady.word;
-  uint16_t word = code_for(channel_volts(p.channel, p.sample_ns), p.config);
+  uint16_t word = code_for(channel_volts(p.channel, p.sample_ns), p.config, p.sample_ns);
   bool paired = p.channel < 16 && !own_channel(p.channel + 16, input_config_);
   bool constant = inputs_[p.channel].kind() == Signal::Kind::Constant &&
                   (!paired || inputs_[p.channel + 16].kind() == Signal::Kind::Constant);
+  constant = constant && front_.design().noise_rms <= 0 && front_.settled(p.sample_ns);
   if (!mux && constant) steady = {true, p.config, word};
   return word;
 }
@@ -105,27 +106,32 @@ size_t FifoBoard::fifo_capacity() const {
 
 double FifoBoard::channel_volts(int channel, uint64_t t_ns) const {
   if (ee_control_ & kCalMux) { // references on 0-6, D/A output 0 looped back on 7
-    if (channel < 7) return references_[channel];
-    if (channel == 7) return output_volts(0);
+    if (channel < 7) return front_.input(front_.reference(channel), channel, t_ns);
+    if (channel == 7) return front_.input(output_volts(0, t_ns), channel, t_ns);
   }
   double v = inputs_[channel].at(t_ns);
   if (channel < 16 && !own_channel(channel + 16, input_config_))
     v -= inputs_[channel + 16].at(t_ns); // differential pair
-  return v;
+  return front_.input(v, channel, t_ns);
 }
 
-uint16_t FifoBoard::code_for(double volts, uint8_t config) {
+// The setting code is the range's number in the front end; range 0's unipolar codes
+// 4-7 convert as its bipolar ones.
+uint16_t FifoBoard::code_for(double volts, uint8_t config, uint64_t t_ns) const {
   bool range10 = config & 0x08;
   bool unipolar = range10 && (config & 0x04); // range 0 has no unipolar span: bipolar
-  return analog::word16(volts * (1 << (config & 3)) / (range10 ? 10.0 : 5.0), unipolar);
+  double scaled = volts * (1 << (config & 3)) / (range10 ? 10.0 : 5.0);
+  int range = range10 ? config & 0x0F : config & 0x03;
+  return front_.ad_word(range, analog::ideal_code(scaled, unipolar), t_ns);
 }
 
 // --- D/A and waveform buffer --------------------------------------------------------------
 
-double FifoBoard::output_volts(int channel) const {
+double FifoBoard::output_volts(int channel, uint64_t t_ns) const {
   const Dac &d = dac_[channel];
   double fraction = d.output / std::ldexp(1.0, d.output_bits);
-  return da_unipolar_ ? fraction * da_full_scale_ : fraction * 2 * da_full_scale_ - da_full_scale_;
+  double low = da_unipolar_ ? 0.0 : -da_full_scale_;
+  return front_.da_volts(low, da_full_scale_, fraction, t_ns);
 }
 
 uint8_t FifoBoard::dac_width() const {

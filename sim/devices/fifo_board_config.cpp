@@ -27,6 +27,15 @@ bool parse_fifo_key(FifoBoardSetup &setup, std::string_view key, std::string_vie
     setup.config.revision = static_cast<uint8_t>(*rev);
     return true;
   }
+  keys::AnalogKeys analog{setup.config.seed, setup.config.noise_rms, setup.config.eeprom_path};
+  bool taken = false;
+  if (!keys::analog_key(analog, key, value, taken, error)) return false;
+  if (taken) {
+    setup.config.seed = analog.seed;
+    setup.config.noise_rms = analog.noise_rms;
+    setup.config.eeprom_path = analog.eeprom_path;
+    return true;
+  }
   return keys::unknown_key(error, key, fifo_member_name(setup.config.member));
 }
 
@@ -41,18 +50,22 @@ void register_fifo_boards(ModelRegistry &registry) {
   for (FifoMember member : {FifoMember::Korman, FifoMember::Kormane, FifoMember::Kormani,
                             FifoMember::Rufel, FifoMember::Argola}) {
     std::vector<std::string> names = {"irq", "rev"};
+    for (const std::string &k : keys::analog_key_names())
+      names.push_back(k);
     for (const std::string &k : keys::numbered("ain", FifoBoard::kChannels))
       names.push_back(k);
     for (const std::string &k : keys::numbered("din", member == FifoMember::Argola ? 4 : 3))
       names.push_back(k);
     auto make = [member](Machine &machine, const ModelLine &line) -> std::string {
-      FifoBoardSetup setup{{member, std::nullopt}, {}, {}};
+      FifoBoardSetup setup;
+      setup.config.member = member;
       std::string error;
       for (const auto &[key, value] : line.keys)
         if (!parse_fifo_key(setup, key, value, error)) return error;
       IrqLine *irq = line.irq ? &machine.irq_line(static_cast<int>(*line.irq)) : nullptr;
       auto &board = machine.add_device<FifoBoard>(line.base, FifoBoard::kLength, machine.clock(),
                                                   setup.config, irq);
+      if (!board.eeprom_error().empty()) return board.eeprom_error();
       apply_fifo_setup(board, setup);
       return "";
     };

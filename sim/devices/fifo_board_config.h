@@ -25,6 +25,8 @@ struct FifoBoardSetup {
 /// Takes one key=value of the line:
 ///   ainN=VOLTS | sine:HZ:VOLTS | square:HZ:VOLTS | sawtooth:HZ:VOLTS | noise:VOLTS (rms)
 ///   dinN=0xBYTE (or decimal)   rev=N (FPGA revision, 0-255)
+///   seed=N (the board's own analog errors)   noise=VOLTS (rms on every input)
+///   eeprom=PATH (EEPROM kept in that file across runs)
 /// N is 0-31 for analog inputs, a port of the member for digital inputs. An unknown key or
 /// a bad value is refused: false, with the reason in `error`.
 bool parse_fifo_key(FifoBoardSetup &setup, std::string_view key, std::string_view value,

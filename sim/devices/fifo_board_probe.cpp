@@ -72,7 +72,12 @@ void FifoBoard::set_da_span(double full_scale, bool unipolar) {
 
 void FifoBoard::set_reference(int index, double volts) {
   std::lock_guard lock(mutex_);
-  references_[index] = volts;
+  front_.set_reference(index, volts);
+}
+
+double FifoBoard::reference(int index) const {
+  std::lock_guard lock(mutex_);
+  return front_.reference(index);
 }
 
 uint8_t FifoBoard::digital_output(int port) const {
@@ -157,12 +162,12 @@ uint16_t FifoBoard::threshold() const {
 
 uint8_t FifoBoard::eeprom(int address) const {
   std::lock_guard lock(mutex_);
-  return eeprom_[address & 0xFF];
+  return eeprom_.read(address);
 }
 
 void FifoBoard::set_eeprom(int address, uint8_t value) {
   std::lock_guard lock(mutex_);
-  eeprom_[address & 0xFF] = value;
+  eeprom_.write(address, value);
 }
 
 uint8_t FifoBoard::trim_dac(int index) const {
@@ -197,7 +202,7 @@ std::vector<uint8_t> FifoBoard::wave_commands() const {
 
 double FifoBoard::da_volts(int channel) const {
   std::lock_guard lock(mutex_);
-  return output_volts(channel & 3);
+  return output_volts(channel & 3, clock_.now_ns());
 }
 
 uint32_t FifoBoard::da_code(int channel) const {

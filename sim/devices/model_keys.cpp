@@ -52,4 +52,26 @@ std::vector<std::string> numbered(std::string_view prefix, int count) {
   return out;
 }
 
+std::vector<std::string> analog_key_names() {
+  return {"seed", "noise", "eeprom"};
+}
+
+bool analog_key(AnalogKeys &keys, std::string_view key, std::string_view value, bool &taken,
+                std::string &error) {
+  taken = key == "seed" || key == "noise" || key == "eeprom";
+  if (key == "seed") {
+    auto n = whole(value, 0xFFFFFFFFu);
+    if (!n) return bad_value(error, key, value);
+    keys.seed = *n;
+  } else if (key == "noise") {
+    auto rms = volts(value);
+    if (!rms) return bad_value(error, key, value);
+    keys.noise_rms = *rms;
+  } else if (key == "eeprom") {
+    if (value.empty()) return bad_value(error, key, value);
+    keys.eeprom_path = std::string(value);
+  }
+  return true;
+}
+
 } // namespace sim::keys

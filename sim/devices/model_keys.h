@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,21 @@ bool bad_value(std::string &error, std::string_view key, std::string_view value)
 bool unknown_key(std::string &error, std::string_view key, std::string_view model);
 /// "PREFIX0" .. "PREFIX<count-1>", for a model's list of keys.
 std::vector<std::string> numbered(std::string_view prefix, int count);
+
+/// The keys of an analog model's front end: `seed=N` (the board's own offset and gain
+/// errors; without it the board is ideal), `noise=VOLTS` (rms on every input),
+/// `eeprom=PATH` (EEPROM kept in that file across runs).
+struct AnalogKeys {
+  std::optional<uint64_t> seed;
+  double noise_rms = 0;
+  std::string eeprom_path;
+};
+/// The names above, for a model's list of keys.
+std::vector<std::string> analog_key_names();
+/// Takes `key` when it is one of the analog keys: true with `taken` set, or false with
+/// the reason in `error` for a bad value; `taken` stays false for any other key.
+bool analog_key(AnalogKeys &keys, std::string_view key, std::string_view value, bool &taken,
+                std::string &error);
 
 /// The member of a family named `name`, given the family's names in member order.
 template <typename Member, std::size_t N>
