@@ -218,7 +218,9 @@ BRDERROR ad_autocal_command(BoardInfo *board, void *record) {
   const AdCalVariant &v = variant_of(board->Config.BoardType);
   if (cal->AdMode != kAllModes && !valid_mode(v, cal->AdMode)) return set_error(5, kModeText);
   enhanced_first(board);
-  if (BRDERROR error = read_references(board, cal->References)) return error;
+  double refs[kSbcReferences] = {};
+  if (BRDERROR error = read_references(board, refs)) return error;
+  store_references(cal->References, refs);
   cal_mux(board, 1);
   SleepMs(kStartPauseMs);
   std::vector<uint8_t> modes;
@@ -228,7 +230,7 @@ BRDERROR ad_autocal_command(BoardInfo *board, void *record) {
   report_progress(ProgressOperation::AdAutoCal, 0, steps);
   Meter meter(board);
   for (int k = 0; k < steps; ++k) {
-    if (BRDERROR error = calibrate_mode(board, meter, v, modes[k], cal->References))
+    if (BRDERROR error = calibrate_mode(board, meter, v, modes[k], refs))
       return mux_off(board, error);
     report_progress(ProgressOperation::AdAutoCal, k + 1, steps);
   }
@@ -248,10 +250,12 @@ BRDERROR ad_verify_command(BoardInfo *board, void *record) {
   if (!valid_mode(v, mode)) return set_error(5, kModeText);
   BRDADSETTINGS s = ad_settings_record(mode & 3, mode >> 2 & 1, 1, kVerifyScanInterval, 0);
   if (v.settings(board, &s)) return recode_error(2);
-  if (BRDERROR error = read_references(board, cal->References)) return error;
+  double refs[kSbcReferences] = {};
+  if (BRDERROR error = read_references(board, refs)) return error;
+  store_references(cal->References, refs);
   cal_mux(board, 1);
   const AdCalMode &m = (*v.modes)[mode];
-  const Targets t = targets_of(m, cal->References);
+  const Targets t = targets_of(m, refs);
   report_progress(ProgressOperation::AdCalVerify, 0, 2);
   Meter meter(board);
   if (set_channel_range(board, m.offset_ref, m.offset_ref))

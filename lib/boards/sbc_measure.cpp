@@ -78,14 +78,22 @@ BRDERROR read_references(const BoardInfo *board, double out[kSbcReferences]) {
   return 0;
 }
 
+void store_references(void *record_field, const double refs[kSbcReferences]) {
+  std::memcpy(record_field, refs, sizeof(double) * kSbcReferences);
+}
+
 // The EEPROM's result is the command's: a reference that could not be read or stored
 // is not reported as done.
 BRDERROR get_references_command(BoardInfo *board, void *record) {
-  return read_references(board, static_cast<double *>(record));
+  double refs[kSbcReferences] = {};
+  if (BRDERROR error = read_references(board, refs)) return error;
+  store_references(record, refs);
+  return 0;
 }
 
 BRDERROR set_references_command(BoardInfo *board, void *record) {
-  const auto *volts = static_cast<const double *>(record);
+  double volts[kSbcReferences];
+  std::memcpy(volts, record, sizeof volts);
   uint8_t bytes[kSbcReferences][3] = {};
   for (int k = 0; k < kSbcReferences; ++k)
     if (!encode_reference(volts[k], bytes[k])) return set_error(5, kReferenceRangeText);

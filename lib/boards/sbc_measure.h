@@ -44,6 +44,8 @@ BRDERROR recode_error(BRDERROR code);
 inline constexpr int kSbcReferences = 4; // entries at EEPROM 32, 35, 38, 41
 /// Reads the four reference voltages into `out`: 0, or 20 when the EEPROM stayed busy.
 BRDERROR read_references(const BoardInfo *board, double out[kSbcReferences]);
+/// Copies them into a record's References, which the packing leaves unaligned.
+void store_references(void *record_field, const double refs[kSbcReferences]);
 
 // Commands, each with an array of float64: the first four entries are the board's.
 BRDERROR get_references_command(BoardInfo *board, void *record);
