@@ -32,7 +32,7 @@ struct Board {
 
 // Inputs 9 and 10 carry 3.3 V and -1.1 V for the polled samples.
 const Board kBoards[] = {
-    {"MIRADAIII", BRD_MIRADAIII, 0x280, "MIRADAIII 0x280 irq=5 seed=7 ain9=3.3 ain10=-1.1",
+    {"MIRADAIII", BRD_MIRADAIII, 0x280, "MIRADAIII 0x280 irq=5 seed=5 ain9=3.3 ain10=-1.1",
      {0, 1, 2, 3, 4, 5, 6, 7}},
     {"QUILLA", BRD_QUILLA, 0x300, "QUILLA 0x300 irq=5 seed=11 ain9=3.3 ain10=-1.1",
      {0, 1, 2, 3, 4, 5, 6, 7}},
@@ -148,6 +148,53 @@ TEST_P(SbcCalibration, UncalibratedKnownInputIsMeasurablyOff) {
   for (const Known &k : kKnown)
     worst = std::max(worst, std::abs(sample(k.mode, k.channel) - k.ideal));
   EXPECT_GT(worst, 4);
+}
+
+// MIRADAIII: D/A output 0 in both polarities, its verify in D/A codes (16 A/D codes
+// each); the auto-calibration stops within an A/D code of both ends, and the A/D that
+// measures is within a code, so the verify's errors stay within a few A/D codes.
+TEST_P(SbcCalibration, DaAutoCalLeavesTheVerifyWithinTheTargetsTolerance) {
+  calibrate_ad();
+  if (GetParam().type == BRD_QUILLA) {
+    BRDAUTOCAL cal{};
+    cal.DaMode = 255;
+    cal.DaBootMode = 6;
+    ASSERT_EQ(brdDAAutoCal(handle_, &cal), 0) << last_text();
+    for (uint8_t mode : {0, 1, 4, 5, 6}) {
+      BRDDACALPARAMS v{};
+      v.DaMode = mode;
+      ASSERT_EQ(brdDACalVerify(handle_, &v), 0) << last_text();
+      // Both in A/D codes: the offset at the zero code, the gain at the high code.
+      EXPECT_LE(std::fabs(v.OffsetError), 2.0f) << "mode " << +mode;
+      EXPECT_LE(std::fabs(v.GainError), 1.5f) << "mode " << +mode;
+    }
+    return;
+  }
+  for (uint32_t unipolar : {1u, 0u}) {
+    BRDAUTOCAL cal{};
+    cal.DaRangeMeasured = 1;
+    cal.DaUnipolar = unipolar;
+    ASSERT_EQ(brdDAAutoCal(handle_, &cal), 0) << last_text();
+    BRDDACALPARAMS v{};
+    v.DaUnipolar = unipolar;
+    ASSERT_EQ(brdDACalVerify(handle_, &v), 0) << last_text();
+    EXPECT_EQ(v.DaRangeMeasured, 1u);
+    EXPECT_LE(std::fabs(v.OffsetError), 0.2f) << "unipolar " << unipolar;
+    EXPECT_LE(std::fabs(v.GainError), 0.2f) << "unipolar " << unipolar;
+  }
+}
+
+TEST_P(SbcCalibration, DaVerifyBeforeShowsTheOutputsOwnErrors) {
+  calibrate_ad();
+  BRDDACALPARAMS v{};
+  v.DaUnipolar = 1;
+  v.DaMode = 1;
+  ASSERT_EQ(brdDACalVerify(handle_, &v), 0) << last_text();
+  // The ends are off by several millivolts: a D/A code (MIRADAIII's unit) is 2.4 mV,
+  // an A/D code (QUILLA's) 0.3 mV. MIRADAIII's verify averages the two ends' errors,
+  // so its board (seed 5) has both ends off the same way.
+  const float unit = GetParam().type == BRD_QUILLA ? 1.0f : 0.0625f;
+  EXPECT_GT(std::max(std::fabs(v.OffsetError), std::fabs(v.GainError)), 4 * unit) << v.OffsetError << " " << v.GainError;
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, SbcCalibration, ::testing::ValuesIn(kBoards),
