@@ -27,7 +27,9 @@ constexpr int kDaTrims = 4;
 bool wide_codes(const BoardInfo *board, uint8_t control) {
   if (control & kWideCodes) return true;
   select_page(board, kPageAnalog);
-  return read_reg(board, kDaConfig) & kDaConfigWide;
+  const bool wide = read_reg(board, kDaConfig) & kDaConfigWide;
+  select_page(board, kPageCounters);
+  return wide;
 }
 
 // The low byte, then (16-bit codes) the high byte on page 2 and the channel, whose

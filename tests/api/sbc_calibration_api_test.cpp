@@ -133,7 +133,8 @@ TEST_P(SbcCalibration, AutoCalOfEveryModeReadsTrueAndOutlivesTheRun) {
     BRDADCALPARAMS v = verify(mode);
     EXPECT_LE(std::fabs(v.OffsetError), 1.0f) << "mode " << +mode;
     EXPECT_LE(std::fabs(v.GainError), 1.0f) << "mode " << +mode;
-    EXPECT_NEAR(v.References[3], 4.5, 0.01); // the true voltages, as the factory stored them
+    const double ref3 = v.References[3];
+    EXPECT_NEAR(ref3, 4.5, 0.01); // the true voltages, as the factory stored them
   }
   for (const Known &k : kKnown)
     EXPECT_NEAR(sample(k.mode, k.channel), k.ideal, 2) << "mode " << +k.mode;
