@@ -1,15 +1,9 @@
 // fifo_ad_bench.cpp - one polled A/D sample and one 32-channel scan of a KORMAN on the
 // simulated machine, through the exports: time per call and port accesses per call.
-#include "core/registry.h"
-#include "frame/routers.h"
-#include "hw/driver.h"
-#include "hw/platform/sim_platform.h"
+#include "bench_board.h"
 #include "sim/devices/fifo_board.h"
-#include "sim/machine.h"
 
 #include <benchmark/benchmark.h>
-
-#include <cstring>
 
 namespace {
 
@@ -20,17 +14,7 @@ struct Setup {
                                            sim::FifoBoardConfig{});
     for (int c = 0; c < sim::FifoBoard::kChannels; ++c)
       board->set_input(c, sim::Signal::constant(0.1 * c - 1.5));
-    brd::install_platform(std::make_unique<brd::SimPlatform>(std::move(m)));
-    brd::clear_registry();
-    brd::DriverOpen();
-    BRDINITPARAMS params;
-    std::memset(&params, 0, sizeof params);
-    params.BoardType = BRD_KORMAN;
-    params.BaseAddress = 0x300;
-    params.IntLevel = 5;
-    brd::router_for(BRD_KORMAN)(0, BRDCMD_INITBOARD, &params);
-    handle = params.Handle;
-    brd::board_info(handle)->Reserved = 0;
+    handle = brdbench::start_board(std::move(m), BRD_KORMAN, 0x300, 5);
     BRDADSETTINGS s{};
     s.CurrentChannel = 3;
     brdADSetSettings(handle, &s);

@@ -2,6 +2,7 @@
 #include "fifo_eeprom.h"
 
 #include "board_regs.h"
+#include "core/errors.h"
 #include "fifo_family.h"
 #include "fifo_regs.h"
 
@@ -9,6 +10,9 @@ namespace brd::fifo {
 namespace {
 
 constexpr int kOlderPolls = 10000;
+constexpr uint32_t kMuxSettleMs = 10;
+constexpr uint32_t kLastAddress = 0xFF;
+constexpr uint32_t kLastTrim = 7;
 
 // Page 3, the key, the data when there is some, then the address or trim DAC number;
 // returns the control byte as it reads before the access.
@@ -85,6 +89,60 @@ void trim_dac_write_older(const BoardInfo *board, uint8_t number, uint8_t value)
   write_reg(board, kEeControl, mux_on ? kCalMuxOn | kTrimStart : kTrimStart);
   poll_older_busy(board);
   SleepMs(1);
+}
+
+BRDERROR read_eeprom(const BoardInfo *board, uint8_t address, uint8_t *out) {
+  if (uses_older_eeprom(board)) {
+    *out = eeprom_read_older(board, address);
+    return 0;
+  }
+  if (!eeprom_read(board, address, out)) return set_error(20, kEepromTimedOut);
+  return 0;
+}
+
+BRDERROR write_eeprom(const BoardInfo *board, uint8_t address, uint8_t value) {
+  if (!eeprom_write(board, address, value)) return set_error(20, kEepromTimedOut);
+  return 0;
+}
+
+BRDERROR write_trim(const BoardInfo *board, uint8_t number, uint8_t value) {
+  if (uses_older_eeprom(board)) {
+    trim_dac_write_older(board, number, value);
+    return 0;
+  }
+  if (!trim_dac_write(board, number, value)) return set_error(20, kEepromTimedOut);
+  return 0;
+}
+
+void cal_mux(const BoardInfo *board, bool on) {
+  select_page(board, kPageCalibration);
+  write_reg(board, kEeControl, on ? kCalMuxOn : 0);
+  SleepMs(kMuxSettleMs);
+  select_page(board, kPageDio);
+}
+
+// The address register has 8 bits: a larger address would reach another cell.
+BRDERROR get_eeprom_command(BoardInfo *board, BRDADDRDATA *record) {
+  if (record->Address > kLastAddress) return set_error(5, "INVALID EEPROM ADDRESS SPECIFIED");
+  return read_eeprom(board, static_cast<uint8_t>(record->Address), &record->Data);
+}
+
+BRDERROR set_eeprom_command(BoardInfo *board, const BRDADDRDATA *record) {
+  if (record->Address > kLastAddress) return set_error(5, "INVALID EEPROM ADDRESS SPECIFIED");
+  return write_eeprom(board, static_cast<uint8_t>(record->Address), record->Data);
+}
+
+// There are eight trim DACs; a larger number would reach one of them by its low bits.
+BRDERROR set_trim_dac_command(BoardInfo *board, const BRDADDRDATA *record) {
+  if (record->Address > kLastTrim) return set_error(5, "INVALID TRIM DAC SPECIFIED");
+  return write_trim(board, static_cast<uint8_t>(record->Address), record->Data);
+}
+
+// Any value but 0 switches the multiplexer on: the value times 16 would reach the
+// EEPROM command bits of the control register with 8 and above.
+BRDERROR set_cal_mux_command(BoardInfo *board, const uint32_t *value) {
+  cal_mux(board, *value != 0);
+  return 0;
 }
 
 } // namespace brd::fifo

@@ -13,6 +13,7 @@
 #include "counter_8254.h"
 #include "dio_ports.h"
 #include "fifo_ad.h"
+#include "fifo_cal.h"
 #include "fifo_da.h"
 #include "fifo_dio.h"
 #include "fifo_int.h"
@@ -148,16 +149,6 @@ constexpr BoardModule member(uint16_t base_low, uint32_t irq_levels,
           .release = full_release};
 }
 
-// Commands the members accept whose operations are still to be written: the
-// auto-calibration with its EEPROM and trim DACs, and the board controller's commands.
-constexpr auto kCalibrationToCome =
-    kNotBuilt<BRDCMD_ADAUTOCAL, BRDCMD_ADCALVERIFY, BRDCMD_DAAUTOCAL, BRDCMD_DACALVERIFY,
-              BRDCMD_SETCALMUX, BRDCMD_GETREFERENCEVOLTAGES, BRDCMD_SETREFERENCEVOLTAGES,
-              BRDCMD_GETEEPROM, BRDCMD_SETEEPROM, BRDCMD_SETTRIMDAC>;
-constexpr auto kControllerToCome =
-    kNotBuilt<BRDCMD_AACCOMMAND, BRDCMD_AACGETSTATUS, BRDCMD_PICOUTP, BRDCMD_PICINP,
-              BRDCMD_PICPROGENABLE, BRDCMD_PICPROGSET, BRDCMD_DAMONITORSELECT>;
-
 // What every member's descriptor shares: its registration, the 82C54 on page 0, the
 // service routine, the overflow note as its state, the 16-bit conversions.
 constexpr i8254::Timer kTimer = i8254::fifo_timer();
@@ -192,7 +183,7 @@ namespace brd {
 constexpr BoardModule kKorman = fifo::member(0x100, fifo::kKormanLevels, fifo::korman_defaults);
 
 constexpr auto kKormanTable =
-    command_table(kIsaLifecycle, fifo::kKormanCommands, fifo::kCalibrationToCome);
+    command_table(kIsaLifecycle, fifo::kKormanCommands, fifo::kCalCommands);
 static_assert(codes_unique(kKormanTable));
 constexpr BoardDescriptor kKormanBoard = fifo::member_board(
     BRD_KORMAN, {"BRD_KORMAN", "BRD_KORMANB"}, &kKorman, kKormanTable, 12, 256, &fifo::kThreePorts);
@@ -200,7 +191,7 @@ constexpr BoardModule kKormane =
     fifo::member(0x100, fifo::kEnhancedLevels, fifo::enhanced_defaults);
 
 constexpr auto kKormaneTable = command_table(kIsaLifecycle, fifo::kKormaneCommands,
-                                             fifo::kCalibrationToCome, fifo::kControllerToCome);
+                                             fifo::kCalCommands, fifo::kControllerCommands);
 static_assert(codes_unique(kKormaneTable));
 constexpr BoardDescriptor kKormaneBoard =
     fifo::member_board(BRD_KORMANE, {"BRD_KORMANE", "BRD_KORMANEB"}, &kKormane, kKormaneTable, 12,
@@ -208,8 +199,8 @@ constexpr BoardDescriptor kKormaneBoard =
 constexpr BoardModule kRufel = fifo::member(0x140, level(5) | level(6), fifo::enhanced_defaults);
 
 constexpr dio::Layout kRufelPorts = dio::fifo_ports(3, fifo::dio_set_config_rufel);
-constexpr auto kRufelTable = command_table(kIsaLifecycle, fifo::kRufelCommands,
-                                           fifo::kCalibrationToCome, fifo::kControllerToCome);
+constexpr auto kRufelTable = command_table(kIsaLifecycle, fifo::kRufelCommands, fifo::kCalCommands,
+                                           fifo::kControllerCommands);
 static_assert(codes_unique(kRufelTable));
 constexpr BoardDescriptor kRufelBoard =
     fifo::member_board(BRD_RUFEL, {"BRD_RUFEL"}, &kRufel, kRufelTable, 32, 2048, &kRufelPorts);
@@ -217,7 +208,7 @@ constexpr BoardModule kKormani =
     fifo::member(0x100, fifo::kEnhancedLevels, fifo::enhanced_defaults);
 
 constexpr auto kKormaniTable = command_table(kIsaLifecycle, fifo::kKormaniCommands,
-                                             fifo::kCalibrationToCome, fifo::kControllerToCome);
+                                             fifo::kCalCommands, fifo::kControllerCommands);
 static_assert(codes_unique(kKormaniTable));
 constexpr BoardDescriptor kKormaniBoard =
     fifo::member_board(BRD_KORMANI, {"BRD_KORMANI", "BRD_KORMANIB"}, &kKormani, kKormaniTable, 12,
@@ -227,7 +218,7 @@ constexpr BoardModule kArgola = fifo::member(0x100, fifo::kEnhancedLevels, fifo:
 constexpr dio::Layout kArgolaPorts =
     dio::fifo_ports(4, fifo::dio_set_config, dio::BitOutput::ReadBack);
 constexpr auto kArgolaTable =
-    command_table(kIsaLifecycle, fifo::kArgolaCommands, fifo::kCalibrationToCome);
+    command_table(kIsaLifecycle, fifo::kArgolaCommands, fifo::kCalCommands);
 static_assert(codes_unique(kArgolaTable));
 constexpr BoardDescriptor kArgolaBoard =
     fifo::member_board(BRD_ARGOLA, {"BRD_ARGOLA"}, &kArgola, kArgolaTable, 12, 2048, &kArgolaPorts);

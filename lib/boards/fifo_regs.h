@@ -125,6 +125,16 @@ inline constexpr uint8_t kEepromAccessKey = 0x5A; // before every EEPROM or trim
 inline constexpr uint8_t kEnhancedOn = 0xA6;      // switches the enhanced features on
 inline constexpr uint8_t kEnhancedOff = 0xA7;     // switches them off
 
+// kDaConfig.
+inline constexpr uint8_t kDaConfig12Bit = 0x40; // read: 12-bit converters are fitted
+
+// kCalAddress.
+inline constexpr uint8_t kCalBusyBit = 7;        // read: the controller is busy
+inline constexpr uint8_t kCalReadRequest = 0x80; // written with the address: a read
+
+// kCalProgram.
+inline constexpr uint8_t kProgEnable = 0x80, kProgDisable = 0x40;
+
 // kCalCommand.
 inline constexpr uint8_t kCalControllerInit = 0x10; // written at initialisation
 

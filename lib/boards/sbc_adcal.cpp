@@ -8,6 +8,7 @@
 #include "core/progress.h"
 #include "hw/ports.h"
 #include "quilla_analog.h"
+#include "ref_voltage.h"
 #include "sbc.h"
 #include "sbc_ad.h"
 #include "sbc_cal.h"
@@ -36,6 +37,7 @@ constexpr uint32_t kStartPauseMs = 10;
 constexpr uint32_t kNarrowPauseMs = 500;
 constexpr uint8_t kCalScanInterval = 2;
 constexpr uint8_t kVerifyScanInterval = 4;
+constexpr double kCodesPerSpan = 65536; // 65536, not 65535, on these boards
 
 constexpr AdCalModes kMiradaiiiModes{{{true, -10, 10, 0, 3},
                                       {true, -5, 5, 0, 3},
@@ -122,10 +124,15 @@ void eeprom_write_unchecked(BoardInfo *board, uint8_t address, uint8_t value) {
 }
 
 struct Targets {
-  int16_t offset, gain;
+  int32_t offset, gain;
 };
-Targets targets_of(const AdCalMode &m, const double *refs) {
-  return {ideal_code(refs[m.offset_ref], m.low, m.high), ideal_code(refs[m.gain_ref], m.low, m.high)};
+// The ideal codes of the mode's references. A reference outside the span (a dead or
+// misstored one) has no code to aim for: 5, before anything is trimmed.
+BRDERROR targets_of(const AdCalMode &m, uint8_t mode, const double *refs, Targets *t) {
+  if (cal::ideal_code(refs[m.offset_ref], m.low, m.high, kCodesPerSpan, &t->offset) &&
+      cal::ideal_code(refs[m.gain_ref], m.low, m.high, kCodesPerSpan, &t->gain))
+    return 0;
+  return set_error_fmt(5, "REFERENCE VOLTAGES DO NOT FIT AD MODE %u", unsigned{mode});
 }
 
 enum class Adjust { Offset, Gain };
@@ -133,7 +140,7 @@ enum class Adjust { Offset, Gain };
 // A binary search of one trim DAC toward the reference's ideal code: the offset trims
 // raise the reading as they rise (direction 1), the gain trims lower it (direction 0).
 uint8_t search(BoardInfo *board, Meter &meter, const AdCalVariant &v, uint8_t trim,
-               uint8_t channel, int16_t target, Adjust adjust) {
+               uint8_t channel, int32_t target, Adjust adjust) {
   if (v.search_mux) cal_mux(board, 1);
   channel_unchecked(board, channel);
   int value = kMid, step = kFirstStep;
@@ -143,12 +150,13 @@ uint8_t search(BoardInfo *board, Meter &meter, const AdCalVariant &v, uint8_t tr
     trim_unchecked(board, trim, static_cast<uint8_t>(value));
     pause(v.search_pause_ms);
     const float m = meter.average(kSearchSamples);
-    const float error = std::fabs(m - target);
+    const float error = std::fabs(m - static_cast<float>(target));
     if (error < best_error) {
       best_error = error;
       best = static_cast<uint8_t>(value);
     }
-    const bool high = adjust == Adjust::Offset ? m >= target : m > target;
+    const auto t = static_cast<float>(target);
+    const bool high = adjust == Adjust::Offset ? m >= t : m > t;
     value += (high == (adjust == Adjust::Offset)) ? -step : step;
     step /= 2;
   }
@@ -159,14 +167,13 @@ uint8_t search(BoardInfo *board, Meter &meter, const AdCalVariant &v, uint8_t tr
 // One mode: up to five rounds of the four searches until both references read within
 // a code; the values of the last round go to the mode's EEPROM block.
 BRDERROR calibrate_mode(BoardInfo *board, Meter &meter, const AdCalVariant &v, uint8_t mode,
-                        const double *refs) {
+                        const Targets &t) {
   const AdCalMode &m = (*v.modes)[mode];
   settings_unchecked(board, v,
                      ad_settings_record(mode & 3, mode >> 2 & 1, 0, kCalScanInterval, 0));
   for (uint8_t i = 0; i < kAdTrims; ++i)
     trim_unchecked(board, i, kMid);
   SleepMs(kStartPauseMs);
-  const Targets t = targets_of(m, refs);
   uint8_t values[kAdTrims] = {kMid, kMid, kMid, kMid};
   for (int round = 0; round < kCalRounds; ++round) {
     values[0] = search(board, meter, v, 0, m.offset_ref, t.offset, Adjust::Offset);
@@ -175,10 +182,12 @@ BRDERROR calibrate_mode(BoardInfo *board, Meter &meter, const AdCalVariant &v, u
     values[3] = search(board, meter, v, 3, m.gain_ref, t.gain, Adjust::Gain);
     channel_unchecked(board, m.offset_ref);
     pause(settle_ms(v, v.check_pause_ms, mode));
-    const bool offset_ok = std::fabs(meter.average(kCheckSamples) - t.offset) <= kCheckTolerance;
+    const bool offset_ok =
+        std::fabs(meter.average(kCheckSamples) - static_cast<float>(t.offset)) <= kCheckTolerance;
     channel_unchecked(board, m.gain_ref);
     pause(settle_ms(v, v.check_pause_ms, mode));
-    const bool gain_ok = std::fabs(meter.average(kCheckSamples) - t.gain) <= kCheckTolerance;
+    const bool gain_ok =
+        std::fabs(meter.average(kCheckSamples) - static_cast<float>(t.gain)) <= kCheckTolerance;
     if (meter.error()) return meter.error();
     if (offset_ok && gain_ok) break;
   }
@@ -221,16 +230,20 @@ BRDERROR ad_autocal_command(BoardInfo *board, void *record) {
   double refs[kSbcReferences] = {};
   if (BRDERROR error = read_references(board, refs)) return error;
   store_references(cal->References, refs);
+  std::vector<uint8_t> modes;
+  std::array<Targets, kModeCount> targets{};
+  for (uint8_t m = 0; m < kModeCount; ++m) {
+    if (!valid_mode(v, m) || (cal->AdMode != kAllModes && cal->AdMode != m)) continue;
+    if (BRDERROR error = targets_of((*v.modes)[m], m, refs, &targets[m])) return error;
+    modes.push_back(m);
+  }
   cal_mux(board, 1);
   SleepMs(kStartPauseMs);
-  std::vector<uint8_t> modes;
-  for (uint8_t m = 0; m < kModeCount; ++m)
-    if (valid_mode(v, m) && (cal->AdMode == kAllModes || cal->AdMode == m)) modes.push_back(m);
   const int steps = static_cast<int>(modes.size());
   report_progress(ProgressOperation::AdAutoCal, 0, steps);
   Meter meter(board);
   for (int k = 0; k < steps; ++k) {
-    if (BRDERROR error = calibrate_mode(board, meter, v, modes[k], refs))
+    if (BRDERROR error = calibrate_mode(board, meter, v, modes[k], targets[modes[k]]))
       return mux_off(board, error);
     report_progress(ProgressOperation::AdAutoCal, k + 1, steps);
   }
@@ -253,9 +266,10 @@ BRDERROR ad_verify_command(BoardInfo *board, void *record) {
   double refs[kSbcReferences] = {};
   if (BRDERROR error = read_references(board, refs)) return error;
   store_references(cal->References, refs);
-  cal_mux(board, 1);
   const AdCalMode &m = (*v.modes)[mode];
-  const Targets t = targets_of(m, refs);
+  Targets t{};
+  if (BRDERROR error = targets_of(m, mode, refs, &t)) return error;
+  cal_mux(board, 1);
   report_progress(ProgressOperation::AdCalVerify, 0, 2);
   Meter meter(board);
   if (set_channel_range(board, m.offset_ref, m.offset_ref))
@@ -263,14 +277,14 @@ BRDERROR ad_verify_command(BoardInfo *board, void *record) {
   pause(settle_ms(v, v.verify_pause_ms, mode));
   const float offset = meter.average(kVerifySamples);
   if (meter.error()) return mux_off(board, meter.error());
-  cal->OffsetError = offset - t.offset;
+  cal->OffsetError = offset - static_cast<float>(t.offset);
   report_progress(ProgressOperation::AdCalVerify, 1, 2);
   if (set_channel_range(board, m.gain_ref, m.gain_ref))
     return mux_off(board, recode_error(2));
   pause(settle_ms(v, v.verify_pause_ms, mode));
   const float gain = meter.average(kVerifySamples);
   if (meter.error()) return mux_off(board, meter.error());
-  cal->GainError = gain - t.gain;
+  cal->GainError = gain - static_cast<float>(t.gain);
   report_progress(ProgressOperation::AdCalVerify, 2, 2);
   return mux_off(board, 0);
 }

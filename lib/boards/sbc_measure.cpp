@@ -14,8 +14,6 @@ namespace brd::sbc {
 namespace {
 
 constexpr uint8_t kReferenceAddress = 32;
-constexpr double kCodesPerSpan = 65536.0;
-constexpr double kCodeOffset = 32768.0;
 constexpr double kCodeMin = -32768.0;
 constexpr double kCodeMax = 32767.0;
 
@@ -42,11 +40,6 @@ int32_t target_code(double codes) {
   return static_cast<int32_t>(std::trunc(codes));
 }
 
-int16_t ideal_code(double volts, float low, float high) {
-  const double span = static_cast<double>(high) - low; // the mode tables' spans are not empty
-  return static_cast<int16_t>(target_code((volts - low) / span * kCodesPerSpan - kCodeOffset));
-}
-
 BRDADSETTINGS ad_settings_record(uint8_t gain, uint8_t polarity, uint8_t load_cal,
                                  uint8_t scan_interval, uint8_t ad_diff) {
   BRDADSETTINGS s{};
@@ -68,12 +61,12 @@ BRDERROR recode_error(BRDERROR code) {
 
 BRDERROR read_references(const BoardInfo *board, double out[kSbcReferences]) {
   for (int k = 0; k < kSbcReferences; ++k) {
-    uint8_t bytes[3] = {};
+    cal::RefVoltageEntry entry{};
     for (int b = 0; b < 3; ++b)
       if (BRDERROR error =
-              eeprom_read(board, static_cast<uint8_t>(kReferenceAddress + 3 * k + b), &bytes[b]))
+              eeprom_read(board, static_cast<uint8_t>(kReferenceAddress + 3 * k + b), &entry[b]))
         return error;
-    out[k] = decode_reference(bytes);
+    out[k] = cal::decode_reference(entry);
   }
   return 0;
 }
@@ -94,9 +87,10 @@ BRDERROR get_references_command(BoardInfo *board, void *record) {
 BRDERROR set_references_command(BoardInfo *board, void *record) {
   double volts[kSbcReferences];
   std::memcpy(volts, record, sizeof volts);
-  uint8_t bytes[kSbcReferences][3] = {};
+  if (BRDERROR error = cal::check_references(volts, kSbcReferences)) return error;
+  cal::RefVoltageEntry bytes[kSbcReferences] = {};
   for (int k = 0; k < kSbcReferences; ++k)
-    if (!encode_reference(volts[k], bytes[k])) return set_error(5, kReferenceRangeText);
+    cal::encode_reference(volts[k], &bytes[k]);
   for (int k = 0; k < kSbcReferences; ++k)
     for (int b = 0; b < 3; ++b)
       if (BRDERROR error = eeprom_write(

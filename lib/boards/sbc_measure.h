@@ -27,9 +27,6 @@ private:
   BRDERROR error_ = 0;
 };
 
-/// The integer part, toward zero, of (v - low) / (high - low) x 65536 - 32768, held to
-/// the signed 16-bit codes (a dead reference far outside the span reads full scale).
-int16_t ideal_code(double volts, float low, float high);
 /// The integer part of a target in A/D codes, held to the signed 16-bit codes.
 int32_t target_code(double codes);
 
@@ -49,8 +46,7 @@ void store_references(void *record_field, const double refs[kSbcReferences]);
 
 // Commands, each with an array of float64: the first four entries are the board's.
 BRDERROR get_references_command(BoardInfo *board, void *record);
-/// Every value is checked before any is written: 5 kReferenceRangeText for one that has
-/// no entry.
+/// Every value is checked before any is written: 5 for one that has no entry.
 BRDERROR set_references_command(BoardInfo *board, void *record);
 
 inline constexpr std::array<Command, 2> kReferenceCommands{{

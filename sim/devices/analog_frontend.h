@@ -73,8 +73,9 @@ struct FrontEndDesign {
 
 class FrontEnd {
 public:
-  /// Time constant of a trim DAC's output after a write.
-  static constexpr uint64_t kTrimSettleNs = 500000;
+  /// Time constant of a trim DAC's output after a write: settled well within the busy
+  /// time of the write.
+  static constexpr uint64_t kTrimSettleNs = 1000;
 
   FrontEnd() = default;
   /// An ideal front end when `seed` is empty, a board of its own errors otherwise.

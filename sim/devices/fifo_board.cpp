@@ -53,7 +53,7 @@ const FifoBoard::Traits &FifoBoard::traits() const {
 FifoBoard::FifoBoard(Clock &clock, FifoBoardConfig config, IrqLine *irq)
     : clock_(clock), member_(config.member),
       revision_(config.revision.value_or(traits_of(config.member).revision)),
-      front_(front_end_design(config.noise_rms), config.seed), irq_(irq) {
+      front_(front_end_design(config.noise_rms, config.da_span_trimmed), config.seed), irq_(irq) {
   uint64_t now = clock_.now_ns();
   timer_.set_clock(0, 10000000, now);
   timer_.set_clock(1, 10000000, now);
@@ -62,7 +62,7 @@ FifoBoard::FifoBoard(Clock &clock, FifoBoardConfig config, IrqLine *irq)
   reset();
 }
 
-analog::FrontEndDesign FifoBoard::front_end_design(double noise_rms) {
+analog::FrontEndDesign FifoBoard::front_end_design(double noise_rms, bool da_span_trimmed) {
   using analog::TrimTarget;
   analog::FrontEndDesign d;
   d.ranges = 16;
@@ -71,10 +71,12 @@ analog::FrontEndDesign FifoBoard::front_end_design(double noise_rms) {
   d.da_error_volts = 0.012;
   d.references.assign(std::begin(kNominalReferences), std::end(kNominalReferences));
   // The fine trims move well under a code per step, so a search can end within one.
-  d.trims = {{TrimTarget::AdOffset, 80.0, 1},   {TrimTarget::AdOffset, 4.0, 1},
-             {TrimTarget::AdGain, 0.03, -1},    {TrimTarget::AdGain, 0.0006, -1},
-             {TrimTarget::DaHigh, 0.1, 1},      {TrimTarget::DaHigh, 0.04, -1},
-             {TrimTarget::DaLow, 0.05, 1},      {TrimTarget::DaLow, 0.005, 1}};
+  // Trim DAC 4 sets the D/A span where no jumpers do.
+  d.trims = {{TrimTarget::AdOffset, 80.0, 1}, {TrimTarget::AdOffset, 4.0, 1},
+             {TrimTarget::AdGain, 0.03, -1},  {TrimTarget::AdGain, 0.0006, -1},
+             {TrimTarget::None, 0, 1},        {TrimTarget::DaHigh, 0.04, -1},
+             {TrimTarget::DaLow, 0.05, 1},    {TrimTarget::DaLow, 0.005, 1}};
+  if (da_span_trimmed) d.trims[4] = {TrimTarget::DaHigh, 0.8, 1};
   d.noise_rms = noise_rms;
   return d;
 }
@@ -86,7 +88,8 @@ std::array<uint8_t, FifoBoard::kEepromSize> FifoBoard::factory_eeprom() const {
     bytes[a] = 128; // power-up trims, mid-scale
   for (int a = 64; a < 128; ++a)
     bytes[a] = 128; // per-setting A/D trims
-  front_.store_references(bytes, traits().ref_address); // the true voltages, as measured
+  // The references' true voltages, as the factory measured them.
+  front_.store_references(bytes, traits().ref_address);
   return bytes;
 }
 

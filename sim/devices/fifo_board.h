@@ -52,6 +52,9 @@ struct FifoBoardConfig {
   double noise_rms = 0;
   /// EEPROM kept in this file across runs ("": fresh factory contents).
   std::string eeprom_path;
+  /// Trim DAC 4 sets the D/A span (a board without span jumpers); otherwise it moves
+  /// nothing.
+  bool da_span_trimmed = false;
 };
 
 class FifoBoard : public Device {
@@ -155,14 +158,16 @@ public:
   /// One of the seven calibration references (channels 0-6 while the calibration mux is on).
   void set_reference(int index, double volts);
   double reference(int index) const;
-  /// The analog front end: the board's own errors, trims and references.
+  /// The analog front end: the board's own errors, trims and references. Not locked:
+  /// a test reads it while nothing else drives the board.
   const analog::FrontEnd &front_end() const { return front_; }
   /// Why the EEPROM file of the configuration could not be used ("" when it could).
   const std::string &eeprom_error() const { return eeprom_error_; }
   /// The analog side of the FIFO family's boards: 16 setting codes, trim DACs 0/1 the
-  /// coarse and fine A/D offset, 2/3 the coarse and fine A/D gain, 4/5 the D/A upper end
-  /// (coarse, fine and reversed), 6/7 the lower end (coarse, fine).
-  static analog::FrontEndDesign front_end_design(double noise_rms);
+  /// coarse and fine A/D offset, 2/3 the coarse and fine A/D gain, 5 the D/A upper end
+  /// (reversed: a higher value lowers it), 6/7 the lower end (coarse, fine); trim DAC 4
+  /// moves nothing where jumpers set the D/A span, else the upper end coarsely.
+  static analog::FrontEndDesign front_end_design(double noise_rms, bool da_span_trimmed = false);
 
   double da_volts(int channel) const;
   uint32_t da_code(int channel) const;
@@ -235,6 +240,8 @@ public:
   };
   /// Keeps a record of every conversion from now on (off by default).
   void record_conversions(bool on);
+  /// Conversions made since the board was made (recorded or not).
+  uint64_t conversion_count() const;
   std::vector<Conversion> conversions() const;
 
   FifoMember member() const { return member_; }
@@ -374,6 +381,7 @@ private:
   uint64_t settle_until_ = 0;
   bool recording_ = false;
   std::vector<Conversion> conversions_;
+  uint64_t conversion_count_ = 0;
 
   // D/A and waveform buffer.
   std::array<Dac, kDacChannels> dac_{};

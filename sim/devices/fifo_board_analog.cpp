@@ -68,6 +68,7 @@ uint16_t FifoBoard::conversion_word(const Pending &p) {
 
 void FifoBoard::complete(const Pending &p) {
   uint16_t word = conversion_word(p);
+  ++conversion_count_;
   if (recording_) conversions_.push_back({p.sample_ns, p.channel, word});
   if (fifo_.size() >= fifo_capacity()) {
     overflow_ = true;

@@ -17,6 +17,11 @@ void FifoBoard::external_interrupt() {
   update_irq();
 }
 
+uint64_t FifoBoard::conversion_count() const {
+  std::lock_guard lock(mutex_);
+  return conversion_count_;
+}
+
 void FifoBoard::set_speed(uint32_t factor) {
   std::lock_guard lock(mutex_);
   speed_ = factor ? factor : 1;

@@ -136,7 +136,7 @@ TEST_F(SbcCalibration, ReferenceVoltagesWithoutAnEntryAreRefusedBeforeAnyWrite) 
   for (double bad : {64.0, -64.0, 63.999996, 100.0, std::nan("")}) {
     double refs[7] = {1, 2, bad, 3, 0, 0, 0};
     expect_error(command(BRDCMD_SETREFERENCEVOLTAGES, refs), 5,
-                 "INVALID REFERENCE VOLTAGE SPECIFIED; ITS MAGNITUDE MUST BE BELOW 64 V");
+                 "INVALID REFERENCE VOLTAGE 2 SPECIFIED (MAGNITUDE MUST BE BELOW 64 V)");
     EXPECT_TRUE(reg_writes().empty()) << bad;
   }
   double fits[7] = {63.99999, -63.99999, 0, 0, 0, 0, 0};
@@ -220,6 +220,24 @@ TEST_F(SbcCalibration, AutoCalWritesEachModesBlockAndCopiesTheBootModes) {
     }
     ASSERT_EQ(command(BRDCMD_FREEBOARD), 0);
   }
+}
+
+// An erased EEPROM's entries (0xFF: -64.31071 V) lie outside every span: no code to aim
+// for, so nothing is trimmed, stored or switched on.
+TEST_F(SbcCalibration, DeadReferencesAreRefusedBeforeTheCalibrationStarts) {
+  start(BRD_MIRADAIII);
+  for (int i = 32; i < 44; ++i)
+    image_[i] = 0xFF;
+  BRDAUTOCAL cal{};
+  cal.AdMode = 255;
+  expect_error(command(BRDCMD_ADAUTOCAL, &cal), 5, "REFERENCE VOLTAGES DO NOT FIT AD MODE 0");
+  BRDADCALPARAMS v{};
+  v.AdMode = 3;
+  expect_error(command(BRDCMD_ADCALVERIFY, &v), 5, "REFERENCE VOLTAGES DO NOT FIT AD MODE 3");
+  EXPECT_TRUE(eeprom_writes_.empty());
+  EXPECT_TRUE(trim_writes_.size() == 4); // only the verify's loading of mode 3's trims
+  for (uint32_t value : writes_to(14)) // the multiplexer's 1 x 16 (commands add bits)
+    EXPECT_NE(value, 0x10u) << "the multiplexer went on";
 }
 
 struct Refusal {

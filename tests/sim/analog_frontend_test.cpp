@@ -101,13 +101,16 @@ TEST(AnalogFrontEnd, DaTrimsMoveTheEndsTheirWay) {
   double high = fe.da_volts(-10, 10, 1.0, kLate), low = fe.da_volts(-10, 10, 0.0, kLate);
   EXPECT_NEAR(high, 10 + fe.da_high_error(), 1e-12);
   EXPECT_NEAR(low, -10 + fe.da_low_error(), 1e-12);
-  static const std::pair<int, int> raise[] = {{4, 1}, {5, -1}, {6, 1}, {7, 1}};
+  static const std::pair<int, int> raise[] = {{5, -1}, {6, 1}, {7, 1}};
   for (auto [trim, sense] : raise) {
     FrontEnd t = fifo_front_end(11);
     t.set_trim(trim, 200, 0);
     double end = trim < 6 ? t.da_volts(-10, 10, 1.0, kLate) : t.da_volts(-10, 10, 0.0, kLate);
     EXPECT_GT((end - (trim < 6 ? high : low)) * sense, 0) << "trim " << trim;
   }
+  FrontEnd span = fifo_front_end(11); // the jumpers set the span: trim DAC 4 moves nothing
+  span.set_trim(4, 0, 0);
+  EXPECT_EQ(span.da_volts(-10, 10, 1.0, kLate), high);
 }
 
 TEST(AnalogFrontEnd, NoiseHasTheRmsAsked) {
@@ -130,8 +133,8 @@ TEST(AnalogFrontEnd, FifoBoardReadsItsErrorsAndStoresItsTrueReferences) {
   auto &board = m.add_device<FifoBoard>(0x300, FifoBoard::kLength, m.clock(), config);
   const FrontEnd &fe = board.front_end();
   for (int i = 0; i < 7; ++i) {
-    uint32_t bits = board.eeprom(32 + 3 * i) << 16 | board.eeprom(33 + 3 * i) << 8 |
-                    board.eeprom(34 + 3 * i);
+    uint32_t bits =
+        board.eeprom(32 + 3 * i) << 16 | board.eeprom(33 + 3 * i) << 8 | board.eeprom(34 + 3 * i);
     EXPECT_NEAR(sim::analog::decode_reference(bits), fe.reference(i), 0.5e-5);
     if (i < 5) {
       EXPECT_NE(fe.reference(i), FifoBoard::front_end_design(0).references[i]);
@@ -165,8 +168,8 @@ TEST(AnalogFrontEnd, MachineKeysSeedNoiseAndEeprom) {
 }
 
 TEST(AnalogFrontEnd, EepromFileKeepsWritesAcrossBoards) {
-  auto path = std::filesystem::temp_directory_path() /
-              ("brd_fe_eeprom_" + std::to_string(::getpid()));
+  auto path =
+      std::filesystem::temp_directory_path() / ("brd_fe_eeprom_" + std::to_string(::getpid()));
   std::filesystem::remove(path);
   sim::FifoBoardConfig config{FifoMember::Kormani, 96};
   config.seed = 9;
