@@ -293,6 +293,28 @@ TEST_F(SbcCalibration, DaVerifyMeasuresBothEndsAndTheMiddleAgainstTheirTargets) 
   }
 }
 
+// Outputs that read their targets at both ends meet them in the first round: four
+// searches of eight values and a pick after the four mid-scale starts, EEPROM 4-7 once
+// (a target missed would take all three rounds).
+// Unipolar (code 0 reads above -20000): code 20 toward 160, 4055 toward 32440; bipolar:
+// 2048 toward 0, 4055 toward 32112.
+TEST_F(SbcCalibration, DaAutoCalAimsAtTheTargetsOfThePolarityItMeasures) {
+  for (bool unipolar : {true, false}) {
+    SCOPED_TRACE(unipolar);
+    start(BRD_MIRADAIII);
+    sample_ = [this, unipolar] { return unipolar ? da_code() * 8 : (da_code() - 2048) * 16; };
+    BRDAUTOCAL cal{};
+    cal.DaRangeMeasured = 1;
+    ASSERT_EQ(command(BRDCMD_DAAUTOCAL, &cal), 0);
+    // The A/D settings at the start and the end load trims 0-3 each time.
+    EXPECT_EQ(trim_writes_.size(), 4u + 4 + 4 * 9 + 4);
+    EXPECT_EQ(eeprom_addresses(), range(4, 7));
+    const auto low_writes = trim_values(4);
+    EXPECT_EQ(low_writes.size(), 10u);
+    ASSERT_EQ(command(BRDCMD_FREEBOARD), 0);
+  }
+}
+
 // MIRADAII and VANTIS program no D/A polarity: 5 on page-2 offset 13 makes the
 // measuring input differential, which puts D/A output 0 on channel 0.
 TEST_F(SbcCalibration, DaProceduresWithoutDaSettingsWriteTheirConfiguration) {
