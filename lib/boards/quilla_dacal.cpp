@@ -38,7 +38,6 @@ constexpr const char *kBootModeText = "INVALID DA BOOT MODE SPECIFIED";
 constexpr uint8_t kAllModes = 255;
 constexpr uint8_t kModeCount = 8;
 constexpr uint8_t kMid = 128;
-constexpr int kSearchRounds = 8;
 constexpr int kCalRounds = 5;
 constexpr unsigned kSamples = 100;
 constexpr uint32_t kPauseMs = 10;
@@ -64,41 +63,13 @@ void da_settings_unchecked(BoardInfo *board, const DaCalMode &m, uint8_t load_ca
   s.LoadCal = load_cal;
   (void)da_settings(board, &s);
 }
-void trim_unchecked(BoardInfo *board, uint8_t number, uint8_t value) {
-  LastErrorKept kept;
-  (void)trim_dac_write(board, number, value);
-}
-void eeprom_write_unchecked(BoardInfo *board, uint8_t address, uint8_t value) {
-  LastErrorKept kept;
-  (void)eeprom_write(board, address, value);
-}
 void convert(BoardInfo *board, uint16_t code) {
-  LastErrorKept kept;
-  DaConvertRecord r{0, code};
-  (void)da_convert(board, &r);
+  convert_unchecked(board, da_convert, code);
 }
 
 // Direction 0, every mode's: each trim lowers its end as it rises.
 uint8_t search(BoardInfo *board, Meter &meter, uint8_t trim, uint16_t code, int16_t t) {
-  int value = kMid, step = 64;
-  uint8_t best = kMid;
-  float best_error = INFINITY;
-  for (int round = 0; round < kSearchRounds; ++round) {
-    trim_unchecked(board, trim, static_cast<uint8_t>(value));
-    SleepMs(kPauseMs);
-    convert(board, code);
-    SleepMs(kPauseMs);
-    const float m = meter.average(kSamples);
-    const float error = std::fabs(m - t);
-    if (error < best_error) {
-      best_error = error;
-      best = static_cast<uint8_t>(value);
-    }
-    value += m >= t ? step : -step;
-    step /= 2;
-  }
-  trim_unchecked(board, trim, best);
-  return best;
+  return da_search(board, meter, da_convert, trim, code, t, kSamples, TrimSense::Lowers);
 }
 
 using TrimSet = std::array<uint8_t, kDaTrims>; // trim DACs 4-7

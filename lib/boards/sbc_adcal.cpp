@@ -114,14 +114,6 @@ void channel_unchecked(BoardInfo *board, uint8_t channel) {
   LastErrorKept kept;
   (void)set_channel_range(board, channel, channel);
 }
-void trim_unchecked(BoardInfo *board, uint8_t number, uint8_t value) {
-  LastErrorKept kept;
-  (void)trim_dac_write(board, number, value);
-}
-void eeprom_write_unchecked(BoardInfo *board, uint8_t address, uint8_t value) {
-  LastErrorKept kept;
-  (void)eeprom_write(board, address, value);
-}
 
 struct Targets {
   int32_t offset, gain;

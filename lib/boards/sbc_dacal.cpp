@@ -22,7 +22,6 @@ namespace {
 
 constexpr float kDaCodeOfAdCode = 0.0625f;
 constexpr uint8_t kMid = 128;
-constexpr int kSearchRounds = 8;
 constexpr int kCalRounds = 3;
 constexpr unsigned kSamples = 40;
 constexpr uint32_t kPauseMs = 10;
@@ -63,18 +62,8 @@ void settings_unchecked(BoardInfo *board, const DaCalVariant &v, BRDADSETTINGS s
   LastErrorKept kept;
   (void)v.settings(board, &s);
 }
-void trim_unchecked(BoardInfo *board, uint8_t number, uint8_t value) {
-  LastErrorKept kept;
-  (void)trim_dac_write(board, number, value);
-}
-void eeprom_write_unchecked(BoardInfo *board, uint8_t address, uint8_t value) {
-  LastErrorKept kept;
-  (void)eeprom_write(board, address, value);
-}
 void convert(BoardInfo *board, uint16_t code) {
-  LastErrorKept kept;
-  DaConvertRecord r{0, code};
-  (void)da_convert(board, &r);
+  convert_unchecked(board, da_convert, code);
 }
 
 // The D/A polarity of the procedure: the D/A settings, or the fixed configuration.
@@ -98,28 +87,8 @@ int32_t target(double range, double codes) {
 
 // Trims 4 and 5 lower the low end as they rise, trims 6 and 7 raise the high end.
 uint8_t search(BoardInfo *board, Meter &meter, uint8_t trim, uint16_t code, int32_t t) {
-  int value = kMid, step = 64;
-  uint8_t best = kMid;
-  float best_error = INFINITY;
-  for (int round = 0; round < kSearchRounds; ++round) {
-    trim_unchecked(board, trim, static_cast<uint8_t>(value));
-    SleepMs(kPauseMs);
-    convert(board, code);
-    SleepMs(kPauseMs);
-    const float m = meter.average(kSamples);
-    const float error = std::fabs(m - static_cast<float>(t));
-    if (error < best_error) {
-      best_error = error;
-      best = static_cast<uint8_t>(value);
-    }
-    if (trim < 6)
-      value += m >= static_cast<float>(t) ? step : -step;
-    else
-      value += m > static_cast<float>(t) ? -step : step;
-    step /= 2;
-  }
-  trim_unchecked(board, trim, best);
-  return best;
+  return da_search(board, meter, da_convert, trim, code, t, kSamples,
+                   trim < 6 ? TrimSense::Lowers : TrimSense::Raises);
 }
 
 BRDERROR finish(BoardInfo *board, const DaCalVariant &v, uint8_t kept_config, BRDERROR result) {

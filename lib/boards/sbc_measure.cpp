@@ -3,6 +3,9 @@
 #include "sbc_measure.h"
 
 #include "core/errors.h"
+#include "board_release.h"
+#include "core/api_records.h"
+#include "hw/ports.h"
 #include "ref_voltage.h"
 #include "sbc_ad.h"
 #include "sbc_cal.h"
@@ -51,6 +54,50 @@ BRDADSETTINGS ad_settings_record(uint8_t gain, uint8_t polarity, uint8_t load_ca
   s.ScanInterval = scan_interval;
   s.AdDiff = ad_diff;
   return s;
+}
+
+void trim_unchecked(BoardInfo *board, uint8_t number, uint8_t value) {
+  LastErrorKept kept;
+  (void)trim_dac_write(board, number, value);
+}
+
+void eeprom_write_unchecked(BoardInfo *board, uint8_t address, uint8_t value) {
+  LastErrorKept kept;
+  (void)eeprom_write(board, address, value);
+}
+
+void convert_unchecked(BoardInfo *board, Operation convert, uint16_t code) {
+  LastErrorKept kept;
+  DaConvertRecord r{0, code};
+  (void)convert(board, &r);
+}
+
+uint8_t da_search(BoardInfo *board, Meter &meter, Operation convert, uint8_t trim, uint16_t code,
+                  int32_t target, unsigned samples, TrimSense sense) {
+  constexpr uint32_t kPauseMs = 10;
+  const auto t = static_cast<float>(target);
+  int value = 128, step = 64;
+  uint8_t best = 128;
+  float best_error = INFINITY;
+  for (int round = 0; round < 8; ++round) {
+    trim_unchecked(board, trim, static_cast<uint8_t>(value));
+    SleepMs(kPauseMs);
+    convert_unchecked(board, convert, code);
+    SleepMs(kPauseMs);
+    const float m = meter.average(samples);
+    const float error = std::fabs(m - t);
+    if (error < best_error) {
+      best_error = error;
+      best = static_cast<uint8_t>(value);
+    }
+    if (sense == TrimSense::Lowers)
+      value += m >= t ? step : -step;
+    else
+      value += m > t ? -step : step;
+    step /= 2;
+  }
+  trim_unchecked(board, trim, best);
+  return best;
 }
 
 BRDERROR recode_error(BRDERROR code) {

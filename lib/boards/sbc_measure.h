@@ -38,6 +38,23 @@ BRDADSETTINGS ad_settings_record(uint8_t gain, uint8_t polarity, uint8_t load_ca
 /// procedure reports as its own code) and returns it.
 BRDERROR recode_error(BRDERROR code);
 
+// Steps whose result a procedure does not use: the last error stays as it was.
+void trim_unchecked(BoardInfo *board, uint8_t number, uint8_t value);
+void eeprom_write_unchecked(BoardInfo *board, uint8_t address, uint8_t value);
+/// `convert` (the member's D/A convert) of `code` on channel 0.
+void convert_unchecked(BoardInfo *board, Operation convert, uint16_t code);
+
+/// How a D/A trim moves the end it is searched at.
+enum class TrimSense : uint8_t {
+  Lowers, // the end falls as the trim rises: the step is added when M >= T
+  Raises, // the end rises: the step is subtracted when M > T
+};
+/// The D/A search: value 128, step 64, eight rounds of trim DAC `trim`, 10 ms, `code`
+/// converted, 10 ms and `samples` averaged; the best value (the earliest on ties) is
+/// written again and returned.
+uint8_t da_search(BoardInfo *board, Meter &meter, Operation convert, uint8_t trim, uint16_t code,
+                  int32_t target, unsigned samples, TrimSense sense);
+
 inline constexpr int kSbcReferences = 4; // entries at EEPROM 32, 35, 38, 41
 /// Reads the four reference voltages into `out`: 0, or 20 when the EEPROM stayed busy.
 BRDERROR read_references(const BoardInfo *board, double out[kSbcReferences]);
