@@ -88,9 +88,9 @@ constexpr BoardDescriptor kMiradaBoard{
 constexpr BoardModule kMiradaii =
     member(0x280, 0x280, sbc::detect<kMiradaiiInit>, sbc::defaults<kMiradaiiInit>);
 constexpr dio::Layout kMiradaiiPorts = dio::block_82c55(sbc::kDioPort0);
-constexpr auto kMiradaiiTable = command_table(
-    kShared, sbc::ad_commands(sbc::ad_settings_miradaii, sbc::ad_scan), sbc::kMiradaiiiInt,
-    kCalibration, sbc::kEnhancedCommand);
+constexpr auto kMiradaiiTable =
+    command_table(kShared, sbc::ad_commands(sbc::ad_settings_miradaii, sbc::ad_scan),
+                  sbc::kMiradaiiiInt, kCalibration, sbc::kEnhancedCommand);
 static_assert(codes_unique(kMiradaiiTable));
 constexpr BoardDescriptor kMiradaiiBoard{
     .type = BRD_MIRADAII,
@@ -107,9 +107,9 @@ constexpr BoardDescriptor kMiradaiiBoard{
 constexpr BoardModule kMiradaiii =
     member(0x280, 0x280, sbc::detect<kMiradaiiiInit>, sbc::defaults<kMiradaiiiInit>);
 constexpr dio::Layout kMiradaiiiPorts = dio::block_82c55(sbc::kDioPort0);
-constexpr auto kMiradaiiiTable = command_table(
-    kShared, sbc::ad_commands(sbc::ad_settings_miradaiii, sbc::ad_scan), sbc::kMiradaiiiInt,
-    sbc::kDaSettingsCommand, kCalibration, sbc::kPageCommands);
+constexpr auto kMiradaiiiTable =
+    command_table(kShared, sbc::ad_commands(sbc::ad_settings_miradaiii, sbc::ad_scan),
+                  sbc::kMiradaiiiInt, sbc::kDaSettingsCommand, kCalibration, sbc::kPageCommands);
 static_assert(codes_unique(kMiradaiiiTable));
 // Its unipolar gain codes are not shifted: gains 1-3 span 0-5, 0-2.5 and 0-1.25 V.
 constexpr BoardDescriptor kMiradaiiiBoard{

@@ -78,8 +78,8 @@ BRDERROR quilla_config(BoardInfo *board, const uint8_t *bytes) {
 constexpr dio::Layout kQuillaPorts = {
     .out = {.count = 5, .first = 8, .local = 3, .fixed = quilla::kChipsetPort0},
     .in = {.count = 5, .first = 8, .local = 3, .fixed = quilla::kChipsetPort0},
-                                      .port_text = "INVALID DIO PORT..",
-                                      .config = {.custom = quilla_config}};
+    .port_text = "INVALID DIO PORT..",
+    .config = {.custom = quilla_config}};
 constexpr auto kQuillaTable = command_table(kIsaLifecycle, kQuillaCommands);
 static_assert(codes_unique(kQuillaTable));
 constexpr BoardDescriptor kQuillaBoard{

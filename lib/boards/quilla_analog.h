@@ -12,7 +12,7 @@
 namespace brd::quilla {
 
 // Registers beside the family's (sbc_regs.h).
-inline constexpr unsigned kDaControl = 11;  // with the digital configuration: the bits below
+inline constexpr unsigned kDaControl = 11;   // with the digital configuration: the bits below
 inline constexpr unsigned kInputConfig = 13; // page 2: the A/D input configuration
 inline constexpr unsigned kDaConfig = 14;    // page 2: the D/A configuration
 inline constexpr unsigned kDaWide = 15;      // page 2: write code bits 15-8; read: update
@@ -27,8 +27,8 @@ inline constexpr uint8_t kInputScan5 = 0x30; // ScanInterval 5
 // kDaConfig.
 inline constexpr uint8_t kDaRangeMask = 0x03;
 inline constexpr uint8_t kDaPolarity1 = 0x08;
-inline constexpr uint8_t kDaOption = 0x80;      // with a 3-bit option in bits 6-4
-inline constexpr uint8_t kDaConfigWide = 0x10;  // bit 4 read back as 1: 16-bit codes
+inline constexpr uint8_t kDaOption = 0x80;     // with a 3-bit option in bits 6-4
+inline constexpr uint8_t kDaConfigWide = 0x10; // bit 4 read back as 1: 16-bit codes
 
 /// Loads trim DACs 4-7 from the EEPROM block of D/A mode 4 x polarity + range: 2 when
 /// a trim DAC write timed out.

@@ -131,8 +131,8 @@ enum class Adjust { Offset, Gain };
 
 // A binary search of one trim DAC toward the reference's ideal code: the offset trims
 // raise the reading as they rise (direction 1), the gain trims lower it (direction 0).
-uint8_t search(BoardInfo *board, Meter &meter, const AdCalVariant &v, uint8_t trim,
-               uint8_t channel, int32_t target, Adjust adjust) {
+uint8_t search(BoardInfo *board, Meter &meter, const AdCalVariant &v, uint8_t trim, uint8_t channel,
+               int32_t target, Adjust adjust) {
   if (v.search_mux) cal_mux(board, 1);
   channel_unchecked(board, channel);
   int value = kMid, step = kFirstStep;
@@ -161,8 +161,7 @@ uint8_t search(BoardInfo *board, Meter &meter, const AdCalVariant &v, uint8_t tr
 BRDERROR calibrate_mode(BoardInfo *board, Meter &meter, const AdCalVariant &v, uint8_t mode,
                         const Targets &t) {
   const AdCalMode &m = (*v.modes)[mode];
-  settings_unchecked(board, v,
-                     ad_settings_record(mode & 3, mode >> 2 & 1, 0, kCalScanInterval, 0));
+  settings_unchecked(board, v, ad_settings_record(mode & 3, mode >> 2 & 1, 0, kCalScanInterval, 0));
   for (uint8_t i = 0; i < kAdTrims; ++i)
     trim_unchecked(board, i, kMid);
   SleepMs(kStartPauseMs);
@@ -192,8 +191,8 @@ BRDERROR calibrate_mode(BoardInfo *board, Meter &meter, const AdCalVariant &v, u
 BRDERROR copy_boot_values(BoardInfo *board, uint8_t boot_mode) {
   for (uint8_t i = 0; i < kAdTrims; ++i) {
     uint8_t value = 0;
-    if (BRDERROR error = eeprom_read(
-            board, static_cast<uint8_t>(kModeBlock + kAdTrims * boot_mode + i), &value))
+    if (BRDERROR error =
+            eeprom_read(board, static_cast<uint8_t>(kModeBlock + kAdTrims * boot_mode + i), &value))
       return error;
     if (BRDERROR error = eeprom_write(board, i, value)) return error;
   }
@@ -264,15 +263,13 @@ BRDERROR ad_verify_command(BoardInfo *board, void *record) {
   cal_mux(board, 1);
   report_progress(ProgressOperation::AdCalVerify, 0, 2);
   Meter meter(board);
-  if (set_channel_range(board, m.offset_ref, m.offset_ref))
-    return mux_off(board, recode_error(2));
+  if (set_channel_range(board, m.offset_ref, m.offset_ref)) return mux_off(board, recode_error(2));
   pause(settle_ms(v, v.verify_pause_ms, mode));
   const float offset = meter.average(kVerifySamples);
   if (meter.error()) return mux_off(board, meter.error());
   cal->OffsetError = offset - static_cast<float>(t.offset);
   report_progress(ProgressOperation::AdCalVerify, 1, 2);
-  if (set_channel_range(board, m.gain_ref, m.gain_ref))
-    return mux_off(board, recode_error(2));
+  if (set_channel_range(board, m.gain_ref, m.gain_ref)) return mux_off(board, recode_error(2));
   pause(settle_ms(v, v.verify_pause_ms, mode));
   const float gain = meter.average(kVerifySamples);
   if (meter.error()) return mux_off(board, meter.error());

@@ -2,9 +2,9 @@
 // computers' calibrations.
 #include "sbc_measure.h"
 
-#include "core/errors.h"
 #include "board_release.h"
 #include "core/api_records.h"
+#include "core/errors.h"
 #include "hw/ports.h"
 #include "ref_voltage.h"
 #include "sbc_ad.h"
@@ -140,8 +140,8 @@ BRDERROR set_references_command(BoardInfo *board, void *record) {
     cal::encode_reference(volts[k], &bytes[k]);
   for (int k = 0; k < kSbcReferences; ++k)
     for (int b = 0; b < 3; ++b)
-      if (BRDERROR error = eeprom_write(
-              board, static_cast<uint8_t>(kReferenceAddress + 3 * k + b), bytes[k][b]))
+      if (BRDERROR error =
+              eeprom_write(board, static_cast<uint8_t>(kReferenceAddress + 3 * k + b), bytes[k][b]))
         return error;
   return 0;
 }

@@ -78,10 +78,10 @@ constexpr BoardModule kVantis{.base_low = 0x10,
                               .release = sbc::release_with_offset1_off};
 
 constexpr dio::Layout kVantisPorts = dio::block_82c55(sbc::kDioPort0);
-constexpr auto kVantisTable = command_table(
-    kShared, sbc::ad_commands(sbc::ad_settings_vantis, sbc::ad_scan_rewrite), sbc::kVantisInt,
-    sbc::kWatchdogCommands, sbc::kCalAccessCommands, sbc::kReferenceCommands,
-    sbc::kAdCalCommands, sbc::kDaCalCommands);
+constexpr auto kVantisTable =
+    command_table(kShared, sbc::ad_commands(sbc::ad_settings_vantis, sbc::ad_scan_rewrite),
+                  sbc::kVantisInt, sbc::kWatchdogCommands, sbc::kCalAccessCommands,
+                  sbc::kReferenceCommands, sbc::kAdCalCommands, sbc::kDaCalCommands);
 static_assert(codes_unique(kVantisTable));
 constexpr BoardDescriptor kVantisBoard{
     .type = BRD_VANTIS,

@@ -78,10 +78,14 @@ analog::FrontEndDesign SbcBoard::front_end_design(SbcMember member, double noise
   const bool quilla = member == SbcMember::Quilla;
   const TrimTarget first = quilla ? TrimTarget::DaHigh : TrimTarget::DaLow;
   const TrimTarget second = quilla ? TrimTarget::DaLow : TrimTarget::DaHigh;
-  d.trims = {{TrimTarget::AdOffset, 60.0, 1},  {TrimTarget::AdOffset, 3.0, 1},
-             {TrimTarget::AdGain, 0.02, -1},   {TrimTarget::AdGain, 0.0005, -1},
-             {first, 0.06, -1},                {first, 0.002, -1},
-             {second, 0.06, quilla ? -1 : 1},  {second, 0.002, quilla ? -1 : 1}};
+  d.trims = {{TrimTarget::AdOffset, 60.0, 1},
+             {TrimTarget::AdOffset, 3.0, 1},
+             {TrimTarget::AdGain, 0.02, -1},
+             {TrimTarget::AdGain, 0.0005, -1},
+             {first, 0.06, -1},
+             {first, 0.002, -1},
+             {second, 0.06, quilla ? -1 : 1},
+             {second, 0.002, quilla ? -1 : 1}};
   d.noise_rms = noise_rms;
   return d;
 }

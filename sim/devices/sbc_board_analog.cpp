@@ -133,8 +133,8 @@ size_t SbcBoard::threshold_of() const {
 void SbcBoard::write_dac(uint8_t value, uint64_t now) {
   int channel = value >> 6;
   bool wide = wide_codes();
-  auto code = static_cast<uint16_t>(wide ? dac_wide_high_ << 8 | dac_low_
-                                         : (value & 0x0F) << 8 | dac_low_);
+  auto code =
+      static_cast<uint16_t>(wide ? dac_wide_high_ << 8 | dac_low_ : (value & 0x0F) << 8 | dac_low_);
   dac_busy_until_ = now + kDacBusyNs;
   if (traits().quilla && (dio_config_ & kQTogether)) {
     dac_next_[channel] = code;

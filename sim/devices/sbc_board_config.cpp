@@ -52,7 +52,8 @@ void register_sbc_boards(ModelRegistry &registry) {
       names.push_back(k);
     for (const std::string &k : keys::numbered("ain", SbcBoard::kChannels))
       names.push_back(k);
-    for (const std::string &k : keys::numbered("din", quilla ? SbcBoard::kPorts + 2 : SbcBoard::kPorts))
+    for (const std::string &k :
+         keys::numbered("din", quilla ? SbcBoard::kPorts + 2 : SbcBoard::kPorts))
       names.push_back(k);
     auto make = [member, quilla](Machine &machine, const ModelLine &line) -> std::string {
       SbcBoardSetup setup;

@@ -26,25 +26,41 @@ struct Board {
   const char *name;
   uint8_t type;
   uint16_t base;
-  const char *model; // the machine line's model and keys, without eeprom=
-  uint8_t modes[8];  // the valid calibration modes, 0xFF ending the list
+  const char *model;     // the machine line's model and keys, without eeprom=
+  uint8_t modes[8];      // the valid calibration modes, 0xFF ending the list
   float unipolar_offset; // the verify's offset tolerance in the unipolar modes
 };
 
 // Inputs 9 and 10 carry 3.3 V and -1.1 V for the polled samples.
 const Board kBoards[] = {
-    {"MIRADAIII", BRD_MIRADAIII, 0x280, "MIRADAIII 0x280 irq=5 seed=5 ain9=3.3 ain10=-1.1",
-     {0, 1, 2, 3, 4, 5, 6, 7}, 1.0f},
-    {"QUILLA", BRD_QUILLA, 0x300, "QUILLA 0x300 irq=5 seed=11 ain9=3.3 ain10=-1.1",
-     {0, 1, 2, 3, 4, 5, 6, 7}, 1.0f},
+    {"MIRADAIII",
+     BRD_MIRADAIII,
+     0x280,
+     "MIRADAIII 0x280 irq=5 seed=5 ain9=3.3 ain10=-1.1",
+     {0, 1, 2, 3, 4, 5, 6, 7},
+     1.0f},
+    {"QUILLA",
+     BRD_QUILLA,
+     0x300,
+     "QUILLA 0x300 irq=5 seed=11 ain9=3.3 ain10=-1.1",
+     {0, 1, 2, 3, 4, 5, 6, 7},
+     1.0f},
     // No mode 4; their D/A outputs are calibrated unipolar, as their procedures set them.
-    {"MIRADAII", BRD_MIRADAII, 0x280, "MIRADAII 0x280 irq=5 seed=5 ain9=3.3 ain10=-1.1",
-     {0, 1, 2, 3, 5, 6, 7, 0xFF}, 1.0f},
+    {"MIRADAII",
+     BRD_MIRADAII,
+     0x280,
+     "MIRADAII 0x280 irq=5 seed=5 ain9=3.3 ain10=-1.1",
+     {0, 1, 2, 3, 5, 6, 7, 0xFF},
+     1.0f},
     // VANTIS's unipolar offset reference (1.125 V) lies inside the span, where the gain
     // trims move it too: each round halves what the gain search leaves, and five rounds
     // leave up to a code and a half of a gain error of 0.3 %.
-    {"VANTIS", BRD_VANTIS, 0x300, "VANTIS 0x300 irq=5 seed=5 ain9=3.3 ain10=-1.1",
-     {0, 1, 2, 3, 5, 6, 7, 0xFF}, 2.0f},
+    {"VANTIS",
+     BRD_VANTIS,
+     0x300,
+     "VANTIS 0x300 irq=5 seed=5 ain9=3.3 ain10=-1.1",
+     {0, 1, 2, 3, 5, 6, 7, 0xFF},
+     2.0f},
 };
 
 class SbcCalibration : public ::testing::TestWithParam<Board> {
@@ -151,7 +167,8 @@ TEST_P(SbcCalibration, AutoCalOfEveryModeReadsTrueAndOutlivesTheRun) {
 
   reopen(); // a new run of the program: the trims come from the EEPROM file
   for (const Known &k : kKnown)
-    EXPECT_NEAR(sample(k.mode, k.channel), k.ideal, 2) << "mode " << +k.mode << " after the new run";
+    EXPECT_NEAR(sample(k.mode, k.channel), k.ideal, 2)
+        << "mode " << +k.mode << " after the new run";
 }
 
 TEST_P(SbcCalibration, UncalibratedKnownInputIsMeasurablyOff) {
@@ -207,7 +224,8 @@ TEST_P(SbcCalibration, DaVerifyBeforeShowsTheOutputsOwnErrors) {
   // an A/D code (QUILLA's) 0.3 mV. MIRADAIII's verify averages the two ends' errors,
   // so its board (seed 5) has both ends off the same way.
   const float unit = GetParam().type == BRD_QUILLA ? 1.0f : 0.0625f;
-  EXPECT_GT(std::max(std::fabs(v.OffsetError), std::fabs(v.GainError)), 4 * unit) << v.OffsetError << " " << v.GainError;
+  EXPECT_GT(std::max(std::fabs(v.OffsetError), std::fabs(v.GainError)), 4 * unit)
+      << v.OffsetError << " " << v.GainError;
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, SbcCalibration, ::testing::ValuesIn(kBoards),

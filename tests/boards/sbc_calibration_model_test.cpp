@@ -27,8 +27,7 @@ const Model kModels[] = {
     {"QUILLA", BRD_QUILLA, SbcMember::Quilla, 0x300, 11},
 };
 
-class SbcCalibrationModel : public brdtest::SimTest,
-                            public ::testing::WithParamInterface<Model> {
+class SbcCalibrationModel : public brdtest::SimTest, public ::testing::WithParamInterface<Model> {
 protected:
   void SetUp() override {
     SimTest::SetUp();
@@ -74,8 +73,10 @@ TEST_P(SbcCalibrationModel, DaAutoCalPutsTheEndCodesWithinACodeOfIdeal) {
       uint8_t polarity, range;
       double low, high;
       uint32_t low_code, high_code;
-    } modes[] = {{0, 0, 0, 5, 10, 4055},      {0, 1, 0, 10, 10, 4055},
-                 {1, 0, -2.5, 2.5, 2058, 4086}, {1, 1, -5, 5, 2058, 4086},
+    } modes[] = {{0, 0, 0, 5, 10, 4055},
+                 {0, 1, 0, 10, 10, 4055},
+                 {1, 0, -2.5, 2.5, 2058, 4086},
+                 {1, 1, -5, 5, 2058, 4086},
                  {1, 2, -10, 10, 2058, 4086}};
     for (const auto &m : modes) {
       SCOPED_TRACE(testing::Message() << "polarity " << +m.polarity << " range " << +m.range);

@@ -49,9 +49,8 @@ protected:
     trim_writes_.clear();
     for (uint32_t offset : {2u, 6u, 7u, 12u, 13u})
       io().on_write(b + offset, [this, offset](uint32_t v) { written_[offset] = v; });
-    io().on_write(b + (quilla ? 1 : 3), [this, quilla](uint32_t v) {
-      page_ = quilla ? v : v >> 4 & 7;
-    });
+    io().on_write(b + (quilla ? 1 : 3),
+                  [this, quilla](uint32_t v) { page_ = quilla ? v : v >> 4 & 7; });
     // Page 1's commands act on the image; page 2's offset 14 is kept.
     io().on_write(b + 14, [this](uint32_t v) {
       if (page_ == 2) page2_14_ = v;
@@ -171,27 +170,31 @@ struct ModeCase {
 
 const ModeCase kModeCases[] = {
     // Every mode's block, then block 3 (76-79) copied to the power-up values 0-3.
-    {"all, boot 3", BRD_MIRADAIII, 255, 3, [] {
+    {"all, boot 3", BRD_MIRADAIII, 255, 3,
+     [] {
        auto v = range(64, 95);
        for (uint8_t a : range(0, 3))
          v.push_back(a);
        return v;
      }()},
     {"mode 6, boot 2", BRD_MIRADAIII, 6, 2, range(88, 91)},
-    {"QUILLA mode 6, boot 6", BRD_QUILLA, 6, 6, [] {
+    {"QUILLA mode 6, boot 6", BRD_QUILLA, 6, 6,
+     [] {
        auto v = range(88, 91);
        for (uint8_t a : range(0, 3))
          v.push_back(a);
        return v;
      }()},
     // MIRADAII and VANTIS have no mode 4.
-    {"MIRADAII all", BRD_MIRADAII, 255, 4, [] {
+    {"MIRADAII all", BRD_MIRADAII, 255, 4,
+     [] {
        auto v = range(64, 79);
        for (uint8_t a : range(84, 95))
          v.push_back(a);
        return v;
      }()},
-    {"VANTIS all, boot 7", BRD_VANTIS, 255, 7, [] {
+    {"VANTIS all, boot 7", BRD_VANTIS, 255, 7,
+     [] {
        auto v = range(64, 79);
        for (uint8_t a : range(84, 95))
          v.push_back(a);
@@ -236,7 +239,7 @@ TEST_F(SbcCalibration, DeadReferencesAreRefusedBeforeTheCalibrationStarts) {
   expect_error(command(BRDCMD_ADCALVERIFY, &v), 5, "REFERENCE VOLTAGES DO NOT FIT AD MODE 3");
   EXPECT_TRUE(eeprom_writes_.empty());
   EXPECT_TRUE(trim_writes_.size() == 4); // only the verify's loading of mode 3's trims
-  for (uint32_t value : writes_to(14)) // the multiplexer's 1 x 16 (commands add bits)
+  for (uint32_t value : writes_to(14))   // the multiplexer's 1 x 16 (commands add bits)
     EXPECT_NE(value, 0x10u) << "the multiplexer went on";
 }
 
@@ -462,9 +465,8 @@ TEST_F(SbcCalibration, QuillaDaAutoCalOfEveryModeStoresTheirBlocksAndTheBootValu
     static const double high[8] = {16220, 32440, 0, 0, 8152, 16304, 32608, 0};
     const int mode = (page2_14_ & 8 ? 4 : 0) + (page2_14_ & 3);
     const double low_code = mode < 4 ? 10 : 2058, high_code = mode < 4 ? 4055 : 4086;
-    return static_cast<int>(std::lround(low[mode] + (da_code() - low_code) *
-                                                         (high[mode] - low[mode]) /
-                                                         (high_code - low_code)));
+    return static_cast<int>(std::lround(
+        low[mode] + (da_code() - low_code) * (high[mode] - low[mode]) / (high_code - low_code)));
   };
   BRDAUTOCAL cal{};
   cal.DaMode = 255;

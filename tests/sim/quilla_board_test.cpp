@@ -66,8 +66,7 @@ struct Span {
   double low, high;
 };
 const Span kSpans[] = {
-    {0x00, 0, 5},   {0x01, 0, 10},     {0x08, -2.5, 2.5},
-    {0x09, -5, 5},  {0x0A, -10, 10},
+    {0x00, 0, 5}, {0x01, 0, 10}, {0x08, -2.5, 2.5}, {0x09, -5, 5}, {0x0A, -10, 10},
 };
 
 TEST_F(QuillaBoard, DaSpansFollowTheConfigurationInBothCodeWidths) {
@@ -148,7 +147,7 @@ TEST(SbcFrontEnd, QuillaLineTakesSeedNoiseAndItsChipsetPorts) {
                                      "quilla.machine", m, stderr));
   EXPECT_EQ(m.io().in8(0x78), 0x5A);
   EXPECT_EQ(m.io().in8(0x79), 0xA5);
-  m.io().out8(0x300 + 1, 0); // page 0
+  m.io().out8(0x300 + 1, 0);            // page 0
   EXPECT_EQ(m.io().in8(0x300 + 15), 1); // the FPGA revision
 }
 
