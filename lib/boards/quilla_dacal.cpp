@@ -63,13 +63,20 @@ void da_settings_unchecked(BoardInfo *board, const DaCalMode &m, uint8_t load_ca
   s.LoadCal = load_cal;
   (void)da_settings(board, &s);
 }
+// The modes' codes are 12-bit codes: a board set to 16-bit codes (the init block's byte
+// 51, which the D/A settings copy) takes them 16 times larger for the same output.
+BRDERROR convert_mode_code(BoardInfo *board, void *record) {
+  DaConvertRecord r = *static_cast<const DaConvertRecord *>(record);
+  if (board->Config.Setting51 == 1) r.Code <<= 4;
+  return da_convert(board, &r);
+}
 void convert(BoardInfo *board, uint16_t code) {
-  convert_unchecked(board, da_convert, code);
+  convert_unchecked(board, convert_mode_code, code);
 }
 
 // Direction 0, every mode's: each trim lowers its end as it rises.
 uint8_t search(BoardInfo *board, Meter &meter, uint8_t trim, uint16_t code, int16_t t) {
-  return da_search(board, meter, da_convert, trim, code, t, kSamples, TrimSense::Lowers);
+  return da_search(board, meter, convert_mode_code, trim, code, t, kSamples, TrimSense::Lowers);
 }
 
 using TrimSet = std::array<uint8_t, kDaTrims>; // trim DACs 4-7

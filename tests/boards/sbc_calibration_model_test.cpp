@@ -105,6 +105,31 @@ TEST_P(SbcCalibrationModel, DaAutoCalPutsTheEndCodesWithinACodeOfIdeal) {
   }
 }
 
+// With 16-bit codes the modes' 12-bit codes are converted 16 times larger: the same
+// outputs, so the same trims.
+TEST_P(SbcCalibrationModel, QuillaWithSixteenBitCodesCalibratesTheSameOutputs) {
+  if (GetParam().type != BRD_QUILLA) GTEST_SKIP() << "QUILLA only";
+  ASSERT_EQ(brdFreeBoard(handle_), 0);
+  BRDINITPARAMS params{};
+  params.BaseAddress = GetParam().base;
+  params.IntLevel = 5;
+  params.Setting51 = 1;
+  ASSERT_EQ(brdInitBoard(BRD_QUILLA, &params, &handle_), 0);
+  calibrate_ad();
+  BRDAUTOCAL cal{};
+  cal.DaMode = 1; // 0 to 10 V
+  cal.DaBootMode = 1;
+  ASSERT_EQ(brdDAAutoCal(handle_, &cal), 0);
+  BRDDASETTINGS s{};
+  s.Range = 1;
+  s.LoadCal = 1;
+  ASSERT_EQ(brdDASetSettings(handle_, &s), 0);
+  for (uint32_t code : {10u, 4055u}) {
+    ASSERT_EQ(brdDAConvert(handle_, 0, code << 4), 0);
+    EXPECT_NEAR(model_->da_volts(0), code * 10.0 / 4096, 10.0 / 4096) << code;
+  }
+}
+
 TEST_P(SbcCalibrationModel, UncalibratedEndCodesAreOffByMoreThanACode) {
   BRDDASETTINGS s{};
   s.Polarity = GetParam().type == BRD_QUILLA ? 0 : 1; // unipolar 0-10 V
