@@ -162,6 +162,33 @@ TEST_F(SbcCalibration, SearchAboveTheTargetTriesEachHalfStepDown) {
   EXPECT_EQ(eeprom_addresses(), range(64, 67)); // BootMode 9 is no mode calibrated
 }
 
+// Ideal codes of (v - low) / (high - low) x 65536 - 32768: 5.0 V in mode 0 (+-10 V) is
+// 16384 and 2.5 V in mode 5 (0-5 V) is 0; 0 V is 0 and -32768. Readings at those codes
+// verify with no error.
+TEST_F(SbcCalibration, VerifyMeasuresAgainstTheIdealCodesOfTheReferences) {
+  const struct {
+    uint8_t mode;
+    uint8_t ref3[3]; // the gain reference's entry
+    int offset_code, gain_code;
+  } cases[] = {
+      {0, {0x0A, 0x00, 0x00}, 0, 16384},  // 5.0 V
+      {5, {0x04, 0xC3, 0x50}, -32768, 0}, // 2.5 V
+  };
+  for (const auto &c : cases) {
+    start(BRD_MIRADAIII);
+    for (int i = 0; i < 3; ++i)
+      image_[41 + i] = c.ref3[i];
+    sample_ = [this, &c] { return (written_[2] & 15) == 3 ? c.gain_code : c.offset_code; };
+    BRDADCALPARAMS v{};
+    v.AdMode = c.mode;
+    ASSERT_EQ(command(BRDCMD_ADCALVERIFY, &v), 0);
+    const float offset = v.OffsetError, gain = v.GainError; // packed fields
+    EXPECT_EQ(offset, 0.0f) << +c.mode;
+    EXPECT_EQ(gain, 0.0f) << +c.mode;
+    ASSERT_EQ(command(BRDCMD_FREEBOARD), 0);
+  }
+}
+
 struct ModeCase {
   const char *name;
   uint8_t type, ad_mode, boot_mode;
