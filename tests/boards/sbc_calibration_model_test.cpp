@@ -107,8 +107,9 @@ TEST_P(SbcCalibrationModel, DaAutoCalPutsTheEndCodesWithinACodeOfIdeal) {
 
 // With 16-bit codes the modes' 12-bit codes are converted 16 times larger: the same
 // outputs, so the same trims.
-TEST_P(SbcCalibrationModel, QuillaWithSixteenBitCodesCalibratesTheSameOutputs) {
-  if (GetParam().type != BRD_QUILLA) GTEST_SKIP() << "QUILLA only";
+class QuillaSixteenBit : public SbcCalibrationModel {};
+
+TEST_P(QuillaSixteenBit, CalibratesTheSameOutputs) {
   ASSERT_EQ(brdFreeBoard(handle_), 0);
   BRDINITPARAMS params{};
   params.BaseAddress = GetParam().base;
@@ -183,6 +184,8 @@ TEST_P(SbcCalibrationModel, ProceduresReportTheirProgressPerStep) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, SbcCalibrationModel, ::testing::ValuesIn(kModels),
+                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Models, QuillaSixteenBit, ::testing::Values(kModels[1]),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
