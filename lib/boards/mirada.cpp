@@ -7,10 +7,13 @@
 #include "dio_ports.h"
 #include "sbc.h"
 #include "sbc_ad.h"
+#include "sbc_adcal.h"
 #include "sbc_cal.h"
 #include "sbc_counter.h"
 #include "sbc_da.h"
+#include "sbc_dacal.h"
 #include "sbc_int.h"
+#include "sbc_measure.h"
 #include "sbc_service.h"
 #include "sbc_watchdog.h"
 #include "user_int_table.h"
@@ -36,11 +39,10 @@ constexpr auto kShared =
     command_table(kIsaLifecycle, kEngineCommands, sbc::kDaCommands, dio::kCommands,
                   sbc::kCounterCommands, kUserIntCommands<kSbcUserInt>, sbc::kWatchdogCommands);
 
-// The calibration procedures and their reference voltages are still to be written;
-// the access they use (EEPROM, trim DACs, multiplexer) is here.
-constexpr auto kCalibrationToCome =
-    kNotBuilt<BRDCMD_ADAUTOCAL, BRDCMD_ADCALVERIFY, BRDCMD_DAAUTOCAL, BRDCMD_DACALVERIFY,
-              BRDCMD_GETREFERENCEVOLTAGES, BRDCMD_SETREFERENCEVOLTAGES>;
+// The calibration: its access (EEPROM, trim DACs, multiplexer), the reference voltages
+// and the procedures, each member's by its type.
+constexpr auto kCalibration = command_table(sbc::kCalAccessCommands, sbc::kReferenceCommands,
+                                            sbc::kAdCalCommands, sbc::kDaCalCommands);
 
 constexpr BoardResources resources() {
   return {.isa = BoardResources::Isa::IoAndInterrupt,
@@ -87,9 +89,9 @@ constexpr BoardDescriptor kMiradaBoard{
 constexpr BoardModule kMiradaii =
     member(0x280, 0x280, sbc::detect<kMiradaiiInit>, sbc::defaults<kMiradaiiInit>);
 constexpr dio::Layout kMiradaiiPorts = dio::block_82c55(sbc::kDioPort0);
-constexpr auto kMiradaiiTable = command_table(
-    kShared, sbc::ad_commands(sbc::ad_settings_miradaii, sbc::ad_scan), sbc::kMiradaiiiInt,
-    sbc::kCalAccessCommands, sbc::kEnhancedCommand, kCalibrationToCome);
+constexpr auto kMiradaiiTable =
+    command_table(kShared, sbc::ad_commands(sbc::ad_settings_miradaii, sbc::ad_scan),
+                  sbc::kMiradaiiiInt, kCalibration, sbc::kEnhancedCommand);
 static_assert(codes_unique(kMiradaiiTable));
 constexpr BoardDescriptor kMiradaiiBoard{
     .type = BRD_MIRADAII,
@@ -106,9 +108,9 @@ constexpr BoardDescriptor kMiradaiiBoard{
 constexpr BoardModule kMiradaiii =
     member(0x280, 0x280, sbc::detect<kMiradaiiiInit>, sbc::defaults<kMiradaiiiInit>);
 constexpr dio::Layout kMiradaiiiPorts = dio::block_82c55(sbc::kDioPort0);
-constexpr auto kMiradaiiiTable = command_table(
-    kShared, sbc::ad_commands(sbc::ad_settings_miradaiii, sbc::ad_scan), sbc::kMiradaiiiInt,
-    sbc::kDaSettingsCommand, sbc::kCalAccessCommands, sbc::kPageCommands, kCalibrationToCome);
+constexpr auto kMiradaiiiTable =
+    command_table(kShared, sbc::ad_commands(sbc::ad_settings_miradaiii, sbc::ad_scan),
+                  sbc::kMiradaiiiInt, sbc::kDaSettingsCommand, kCalibration, sbc::kPageCommands);
 static_assert(codes_unique(kMiradaiiiTable));
 // Its unipolar gain codes are not shifted: gains 1-3 span 0-5, 0-2.5 and 0-1.25 V.
 constexpr BoardDescriptor kMiradaiiiBoard{

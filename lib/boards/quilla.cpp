@@ -1,14 +1,22 @@
-// quilla.cpp - the QUILLA single-board computer (35): initialisation, release and the
-// two-timer watchdog.
+// quilla.cpp - the QUILLA single-board computer (35): initialisation, release, the
+// command table of its analog circuit, counters and calibration, and the two-timer
+// watchdog.
 #include "board_list.h"
 #include "board_regs.h"
 #include "core/errors.h"
 #include "core/registry.h"
 #include "descriptor.h"
 #include "dio_ports.h"
+#include "quilla_analog.h"
 #include "quilla_chipset.h"
+#include "quilla_dacal.h"
 #include "sbc.h"
+#include "sbc_ad.h"
+#include "sbc_adcal.h"
+#include "sbc_cal.h"
+#include "sbc_counter.h"
 #include "sbc_int.h"
+#include "sbc_measure.h"
 #include "sbc_service.h"
 #include "two_timer_watchdog.h"
 #include "user_int_table.h"
@@ -30,9 +38,12 @@ BRDERROR release(uint16_t handle) {
 
 } // namespace
 
-constexpr auto kQuillaCommands = command_table(kEngineCommands, dio::kCommands,
-                                               kUserIntCommands<kSbcUserInt>,
-                                               kTwoTimerWatchdogCommands);
+// Type 42's operations where the board has them, through its own page register.
+constexpr auto kQuillaCommands = command_table(
+    kEngineCommands, dio::kCommands, kUserIntCommands<kSbcUserInt>, kTwoTimerWatchdogCommands,
+    sbc::ad_commands(quilla::ad_settings, sbc::ad_scan), sbc::kQuillaInt, quilla::kDaCommands,
+    sbc::kCounterCommands, sbc::kCalAccessCommands, sbc::kReferenceCommands, sbc::kAdCalCommands,
+    quilla::kDaCalCommands);
 
 constexpr BoardModule kQuilla{.base_low = 0x80,
                               .base_high = 0x400,
@@ -67,18 +78,9 @@ BRDERROR quilla_config(BoardInfo *board, const uint8_t *bytes) {
 constexpr dio::Layout kQuillaPorts = {
     .out = {.count = 5, .first = 8, .local = 3, .fixed = quilla::kChipsetPort0},
     .in = {.count = 5, .first = 8, .local = 3, .fixed = quilla::kChipsetPort0},
-                                      .port_text = "INVALID DIO PORT..",
-                                      .config = {.custom = quilla_config}};
-constexpr auto kQuillaTable = command_table(
-    kIsaLifecycle, kQuillaCommands,
-    kNotBuilt<BRDCMD_ADSETSETTINGS, BRDCMD_ADSAMPLE, BRDCMD_ADSCAN, BRDCMD_ADSAMPLEINT,
-              BRDCMD_ADSCANINT, BRDCMD_ADSETCHANNEL, BRDCMD_ADSETSCAN, BRDCMD_DACONVERT,
-              BRDCMD_DACONVERTSCAN, BRDCMD_DACONVERTSCANINT, BRDCMD_DASETSETTINGS,
-              BRDCMD_COUNTERSETRATE, BRDCMD_COUNTERDIRECTSET, BRDCMD_COUNTERREAD,
-              BRDCMD_COUNTERSETRATESINGLE, BRDCMD_ADAUTOCAL, BRDCMD_ADCALVERIFY, BRDCMD_DAAUTOCAL,
-              BRDCMD_DACALVERIFY, BRDCMD_SETCALMUX, BRDCMD_GETREFERENCEVOLTAGES,
-              BRDCMD_SETREFERENCEVOLTAGES, BRDCMD_GETEEPROM, BRDCMD_SETEEPROM,
-              BRDCMD_SETTRIMDAC>);
+    .port_text = "INVALID DIO PORT..",
+    .config = {.custom = quilla_config}};
+constexpr auto kQuillaTable = command_table(kIsaLifecycle, kQuillaCommands);
 static_assert(codes_unique(kQuillaTable));
 constexpr BoardDescriptor kQuillaBoard{
     .type = BRD_QUILLA,

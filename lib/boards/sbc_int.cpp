@@ -47,6 +47,7 @@ struct AdVariant {
   const char *dump_text;  // a dump threshold that does not divide NumConversions
   Threshold threshold;
   bool wait_after_control; // the input settles after the scan bit is written
+  bool depth_rule_always;  // QUILLA: the multiple-of-8 rule also without FifoEnable
 };
 constexpr AdVariant kMiradaiii{.max_rate = 250000.0f,
                                .max_depth = kFifoDepthMax,
@@ -56,7 +57,13 @@ constexpr AdVariant kMiradaiii{.max_rate = 250000.0f,
                                .fifo_required = false,
                                .dump_text = kDumpNotDividing,
                                .threshold = Threshold::ExtendedInEights,
-                               .wait_after_control = true};
+                               .wait_after_control = true,
+                               .depth_rule_always = false};
+constexpr AdVariant kQuilla = [] {
+  AdVariant v = kMiradaiii;
+  v.depth_rule_always = true;
+  return v;
+}();
 constexpr AdVariant kMirada{.max_rate = 100000.0f,
                             .max_depth = 48,
                             .depth_text = kDepthMax48,
@@ -65,7 +72,8 @@ constexpr AdVariant kMirada{.max_rate = 100000.0f,
                             .fifo_required = true,
                             .dump_text = kConversionsNotDivided,
                             .threshold = Threshold::Plain,
-                            .wait_after_control = false};
+                            .wait_after_control = false,
+                            .depth_rule_always = false};
 constexpr AdVariant kVantis{.max_rate = 250000.0f,
                             .max_depth = 512,
                             .depth_text = kDepthMax512,
@@ -74,7 +82,8 @@ constexpr AdVariant kVantis{.max_rate = 250000.0f,
                             .fifo_required = false,
                             .dump_text = kConversionsNotDivided,
                             .threshold = Threshold::ExtendedUnwritten,
-                            .wait_after_control = true};
+                            .wait_after_control = true,
+                            .depth_rule_always = false};
 
 constexpr uint16_t kVantisExtendedFrom = 48;
 
@@ -118,6 +127,8 @@ BRDERROR check_ad(const BoardInfo *board, const BRDINTXFER *x, bool scan, const 
     if (v.multiple_of_8 && depth >= kExtendedFrom && depth % kExtendedUnit)
       return set_error(5, kExtendedRule);
     if (n % depth) return set_error(5, "NUMBER OF CONVERSIONS NOT A MULTIPLE OF FIFO DEPTH");
+  } else if (v.depth_rule_always && depth >= kExtendedFrom && depth % kExtendedUnit) {
+    return set_error(5, kExtendedRule);
   }
   if (scan && !divides(channels, n))
     return set_error(5, "NUM CONVERSIONS NOT A MULTIPLE OF NUMBER OF CHANNELS IN SCAN RANGE");
@@ -350,6 +361,12 @@ BRDERROR ad_sample_int_vantis(BoardInfo *b, void *r) {
 }
 BRDERROR ad_scan_int_vantis(BoardInfo *b, void *r) {
   return ad_transfer(b, r, true, kVantis);
+}
+BRDERROR ad_sample_int_quilla(BoardInfo *b, void *r) {
+  return ad_transfer(b, r, false, kQuilla);
+}
+BRDERROR ad_scan_int_quilla(BoardInfo *b, void *r) {
+  return ad_transfer(b, r, true, kQuilla);
 }
 BRDERROR da_scan_int(BoardInfo *b, void *r) {
   return da_transfer(b, r, 100000.0f);

@@ -47,6 +47,8 @@ BRDERROR ad_sample_int_mirada(BoardInfo *board, void *record);
 BRDERROR ad_scan_int_mirada(BoardInfo *board, void *record);
 BRDERROR ad_sample_int_vantis(BoardInfo *board, void *record);
 BRDERROR ad_scan_int_vantis(BoardInfo *board, void *record);
+BRDERROR ad_sample_int_quilla(BoardInfo *board, void *record);
+BRDERROR ad_scan_int_quilla(BoardInfo *board, void *record);
 BRDERROR da_scan_int(BoardInfo *board, void *record);     // up to 100 kHz
 BRDERROR da_scan_int_50k(BoardInfo *board, void *record); // MIRADA, ZELD, VANTIS
 
@@ -56,6 +58,8 @@ constexpr std::array<Command, 3> int_commands(Operation sample, Operation scan, 
 inline constexpr auto kMiradaiiiInt = int_commands(ad_sample_int, ad_scan_int, da_scan_int);
 inline constexpr auto kMiradaInt =
     int_commands(ad_sample_int_mirada, ad_scan_int_mirada, da_scan_int_50k);
+inline constexpr auto kQuillaInt =
+    int_commands(ad_sample_int_quilla, ad_scan_int_quilla, da_scan_int);
 inline constexpr auto kVantisInt =
     int_commands(ad_sample_int_vantis, ad_scan_int_vantis, da_scan_int_50k);
 

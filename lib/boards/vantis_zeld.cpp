@@ -7,10 +7,13 @@
 #include "dio_ports.h"
 #include "sbc.h"
 #include "sbc_ad.h"
+#include "sbc_adcal.h"
 #include "sbc_cal.h"
 #include "sbc_counter.h"
 #include "sbc_da.h"
+#include "sbc_dacal.h"
 #include "sbc_int.h"
+#include "sbc_measure.h"
 #include "sbc_service.h"
 #include "sbc_watchdog.h"
 #include "user_int_table.h"
@@ -76,12 +79,10 @@ constexpr BoardModule kVantis{.base_low = 0x10,
                               .release = sbc::release_with_offset1_off};
 
 constexpr dio::Layout kVantisPorts = dio::block_82c55(sbc::kDioPort0);
-// The calibration procedures and their reference voltages are still to be written.
-constexpr auto kVantisTable = command_table(
-    kShared, sbc::ad_commands(sbc::ad_settings_vantis, sbc::ad_scan_rewrite), sbc::kVantisInt,
-    sbc::kWatchdogCommands, sbc::kCalAccessCommands,
-    kNotBuilt<BRDCMD_ADAUTOCAL, BRDCMD_ADCALVERIFY, BRDCMD_DAAUTOCAL, BRDCMD_DACALVERIFY,
-              BRDCMD_GETREFERENCEVOLTAGES, BRDCMD_SETREFERENCEVOLTAGES>);
+constexpr auto kVantisTable =
+    command_table(kShared, sbc::ad_commands(sbc::ad_settings_vantis, sbc::ad_scan_rewrite),
+                  sbc::kVantisInt, sbc::kWatchdogCommands, sbc::kCalAccessCommands,
+                  sbc::kReferenceCommands, sbc::kAdCalCommands, sbc::kDaCalCommands);
 static_assert(codes_unique(kVantisTable));
 constexpr BoardDescriptor kVantisBoard{
     .type = BRD_VANTIS,

@@ -6,7 +6,7 @@
 
 namespace sim {
 
-QuillazBoard::QuillazBoard(Clock &clock) : watchdog_(clock, "QUILLAZ") {
+QuillazBoard::QuillazBoard(Clock &clock, const std::string &model) : watchdog_(clock, model) {
   reset();
 }
 

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace sim {
@@ -34,7 +35,9 @@ public:
   static constexpr uint32_t kUnlock = 0x9A; // R/W: kUnlockValue opens 0x98, 0x99, 0x7A
   static constexpr uint8_t kUnlockValue = 0xFF;
 
-  explicit QuillazBoard(Clock &clock);
+  /// `model` names the board in the watchdog's report lines (QUILLA carries the same
+  /// chipset).
+  explicit QuillazBoard(Clock &clock, const std::string &model = "QUILLAZ");
 
   uint32_t read(uint32_t offset, Width width) override;
   void write(uint32_t offset, Width width, uint32_t value) override;

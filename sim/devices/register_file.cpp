@@ -38,6 +38,13 @@ void RegisterFile::write(uint32_t offset, Width width, uint32_t value) {
   value &= mask(width);
   if (writes_latch_) values_[offset] = value;
   record({true, width, base_ + offset, value});
+  if (auto handler = write_handlers_.find(offset); handler != write_handlers_.end())
+    handler->second(value);
+}
+
+void RegisterFile::on_write(uint32_t offset, std::function<void(uint32_t)> fn) {
+  std::lock_guard lock(mutex_);
+  write_handlers_[offset] = std::move(fn);
 }
 
 void RegisterFile::set(uint32_t offset, uint32_t value) {

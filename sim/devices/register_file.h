@@ -36,6 +36,9 @@ public:
   void script(uint32_t offset, std::vector<uint32_t> values);
   /// Reads of `offset` are answered by `fn`, given how many times it was read before.
   void on_read(uint32_t offset, std::function<uint32_t(uint32_t nth)> fn);
+  /// Writes of `offset` are also given to `fn` (which must not call back into the file):
+  /// a test can follow what was written, to answer reads from it.
+  void on_write(uint32_t offset, std::function<void(uint32_t value)> fn);
   /// When false, writes are logged but do not change what reads return.
   void set_writes_latch(bool latch) { writes_latch_ = latch; }
 
@@ -63,6 +66,7 @@ private:
   std::map<uint32_t, uint32_t> values_;
   std::map<uint32_t, std::deque<uint32_t>> scripts_;
   std::map<uint32_t, std::function<uint32_t(uint32_t)>> handlers_;
+  std::map<uint32_t, std::function<void(uint32_t)>> write_handlers_;
   std::map<uint32_t, uint32_t> read_counts_;
   void record(const Access &access);
 

@@ -12,10 +12,11 @@ namespace sim {
 
 namespace {
 
-constexpr std::string_view kNames[] = {"MIRADA", "MIRADAII", "MIRADAIII", "ZELD", "VANTIS"};
+constexpr std::string_view kNames[] = {"MIRADA", "MIRADAII", "MIRADAIII",
+                                       "ZELD",   "VANTIS",   "QUILLA"};
 
-/// Factory references: ground, and three just inside the spans they calibrate.
-constexpr double kFactoryReferences[SbcBoard::kReferences] = {0.0, 1.125, 2.25, 4.5};
+/// Nominal references: ground, and three just inside the spans they calibrate.
+constexpr double kNominalReferences[SbcBoard::kReferences] = {0.0, 1.125, 2.25, 4.5};
 constexpr int kReferenceAddress = 32; // four three-byte entries: 32, 35, 38, 41
 
 constexpr uint8_t kDefaultRevision = 1;
@@ -36,11 +37,12 @@ const SbcBoard::Traits &SbcBoard::traits_of(SbcMember member) {
   // extended mode (from 48 on) requests at 512, with no threshold written.
   using enum Extended;
   static constexpr Traits kTraits[] = {
-      {true, None, 64, false, false},       // MIRADA
-      {true, Eights, 2048, true, false},    // MIRADAII
-      {false, Eights, 2048, false, false},  // MIRADAIII: its own unipolar spans
-      {true, None, 64, false, true},        // ZELD
-      {true, HalfFull, 1024, false, false}, // VANTIS
+      {true, None, 64, false, false, false},       // MIRADA
+      {true, Eights, 2048, true, false, false},    // MIRADAII
+      {false, Eights, 2048, false, false, false},  // MIRADAIII: its own unipolar spans
+      {true, None, 64, false, true, false},        // ZELD
+      {true, HalfFull, 1024, false, false, false}, // VANTIS
+      {false, Eights, 2048, false, false, true},   // QUILLA: MIRADAIII's spans
   };
   return kTraits[static_cast<int>(member)];
 }
@@ -51,9 +53,7 @@ const SbcBoard::Traits &SbcBoard::traits() const {
 
 SbcBoard::SbcBoard(Clock &clock, SbcBoardConfig config, IrqLine *irq)
     : clock_(clock), member_(config.member), revision_(config.revision.value_or(kDefaultRevision)),
-      noise_rms_(config.noise_rms), noise_seed_(config.noise_seed), irq_(irq) {
-  for (int i = 0; i < kReferences; ++i)
-    references_[i] = kFactoryReferences[i];
+      front_(front_end_design(config.member, config.noise_rms), config.seed), irq_(irq) {
   eeprom_error_ = eeprom_.open(factory_eeprom(), config.eeprom_path);
   std::string model(sbc_member_name(member_));
   if (traits().zeld_watchdog)
@@ -63,15 +63,41 @@ SbcBoard::SbcBoard(Clock &clock, SbcBoardConfig config, IrqLine *irq)
   reset();
 }
 
+analog::FrontEndDesign SbcBoard::front_end_design(SbcMember member, double noise_rms) {
+  using analog::TrimTarget;
+  analog::FrontEndDesign d;
+  d.ranges = 8;
+  d.offset_error_codes = 6.0;
+  d.gain_error = 0.003;
+  d.da_error_volts = 0.010;
+  d.references.assign(std::begin(kNominalReferences), std::end(kNominalReferences));
+  // The fine trims move well under a code per step, so a search can end within one.
+  // MIRADAIII, MIRADAII and VANTIS trim the low end with 4 and 5 (falling as they rise)
+  // and the high end with 6 and 7; QUILLA the low end with 6 and 7 and the high end
+  // with 4 and 5, all falling as they rise.
+  const bool quilla = member == SbcMember::Quilla;
+  const TrimTarget first = quilla ? TrimTarget::DaHigh : TrimTarget::DaLow;
+  const TrimTarget second = quilla ? TrimTarget::DaLow : TrimTarget::DaHigh;
+  d.trims = {{TrimTarget::AdOffset, 60.0, 1},
+             {TrimTarget::AdOffset, 3.0, 1},
+             {TrimTarget::AdGain, 0.02, -1},
+             {TrimTarget::AdGain, 0.0005, -1},
+             {first, 0.06, -1},
+             {first, 0.002, -1},
+             {second, 0.06, quilla ? -1 : 1},
+             {second, 0.002, quilla ? -1 : 1}};
+  d.noise_rms = noise_rms;
+  return d;
+}
+
 std::array<uint8_t, analog::Eeprom::kSize> SbcBoard::factory_eeprom() const {
   std::array<uint8_t, analog::Eeprom::kSize> bytes;
   bytes.fill(0xFF);
   for (int a = 0; a < 8; ++a)
     bytes[a] = 128; // power-up trims, mid-scale
   for (int a = 64; a < 160; ++a)
-    bytes[a] = 128; // trims of each calibration mode
-  for (int i = 0; i < kReferences; ++i)
-    analog::store_reference(bytes, kReferenceAddress + 3 * i, references_[i]);
+    bytes[a] = 128; // trims of each calibration mode (QUILLA: and D/A mode, from 128)
+  front_.store_references(bytes, kReferenceAddress); // the true voltages, as measured
   return bytes;
 }
 
@@ -88,8 +114,9 @@ void SbcBoard::reset() {
   last_word_ = 0;
   overflow_ = false;
   settle_until_ = 0;
-  dac_ = {};
-  dac_low_ = 0;
+  dac_ = dac_next_ = {};
+  dac_wide_ = dac_pending_ = dac_next_wide_ = {};
+  dac_low_ = dac_wide_high_ = da_config_ = page_ = 0;
   dac_busy_until_ = 0;
   dio_out_ = {};
   dio_config_ = 0; // every port an input
@@ -103,6 +130,7 @@ void SbcBoard::reset() {
   counter1_request_ = external_request_ = false;
   for (int i = 0; i < 8; ++i)
     trims_[i] = eeprom_.read(i); // the board loads its power-up trims
+  front_.load_trims({trims_.begin(), trims_.end()});
   ee_data_ = ee_address_ = ee_control_ = key_ = 0;
   key_written_ = false;
   ee_busy_until_ = trim_busy_until_ = 0;
@@ -111,6 +139,7 @@ void SbcBoard::reset() {
 }
 
 void SbcBoard::attach_watchdog(IoSpace &io) {
+  if (traits().quilla) return; // its chipset's, beside the board
   if (traits().zeld_watchdog)
     io.attach(*watchdog_, ZeldWatchdog::kPort, ZeldWatchdog::kLength);
   else
@@ -226,6 +255,7 @@ void SbcBoard::write_locked(uint32_t offset, Width width, uint32_t value, Fault 
     return;
   case kOption:
     option_ = v;
+    if (traits().quilla) page_ = v;
     if (traits().enhanced_gate && (v == kEnhancedOn || v == kEnhancedOff))
       enhanced_ = v == kEnhancedOn;
     return;
@@ -265,6 +295,7 @@ void SbcBoard::write_locked(uint32_t offset, Width width, uint32_t value, Fault 
 }
 
 uint8_t SbcBoard::page_locked() const {
+  if (traits().quilla) return page_;
   return (control_ & kPageMask) >> 4;
 }
 
@@ -312,7 +343,14 @@ uint8_t SbcBoard::read_paged(uint32_t offset, Fault &fault) {
     case kAnalog:
       return analog_;
     case kScanInterval:
-      return scan_interval_;
+      return traits().quilla ? da_config_ : scan_interval_;
+    case kDaWide:
+      if (!traits().quilla) {
+        fault = Fault::Unmapped;
+        return 0;
+      }
+      read_da_update();
+      return 0;
     default:
       fault = Fault::Unmapped;
       return 0;
@@ -360,7 +398,17 @@ void SbcBoard::write_paged(uint32_t offset, uint8_t v, Fault &fault) {
       analog_ = v;
       return;
     case kScanInterval:
-      scan_interval_ = v;
+      if (traits().quilla)
+        da_config_ = v;
+      else
+        scan_interval_ = v;
+      return;
+    case kDaWide:
+      if (!traits().quilla) {
+        fault = Fault::Unmapped;
+        return;
+      }
+      dac_wide_high_ = v;
       return;
     default:
       fault = Fault::Unmapped;
@@ -396,6 +444,7 @@ void SbcBoard::write_ee_control(uint8_t value, uint64_t now, Fault &fault) {
   }
   if (value & kTrimStart) {
     trims_[ee_address_ & 7] = ee_data_;
+    front_.set_trim(ee_address_ & 7, ee_data_, now);
     trim_busy_until_ = now + kTrimNs;
   }
 }

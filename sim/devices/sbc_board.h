@@ -1,12 +1,16 @@
 // sbc_board.h - behavioural model of the single-board computers' data-acquisition
-// register set (MIRADA, MIRADAII, MIRADAIII, ZELD, VANTIS): a 16-channel 16-bit A/D
+// register set (MIRADA, MIRADAII, MIRADAIII, ZELD, VANTIS, QUILLA): a 16-channel 16-bit A/D
 // converter with gain, polarity and single-ended or differential inputs, a sample FIFO
 // with its threshold and extended mode, scan mode, four 12-bit D/A outputs, three 8-bit
 // ports, two counters of the boards' own design that pace the A/D (counter 0) and the
 // D/A and user interrupts (counter 1), the interrupt line, and a paged window with the
 // counters' command register, the FPGA revision, EEPROM, trim DACs and the calibration
-// multiplexer. The watchdog at its fixed ports is a device of its own that the board
-// owns (attach_watchdog()).
+// multiplexer, over the analog front end the analog models share (the board's own
+// offset and gain errors per calibration mode, trim DACs, true references, noise).
+// QUILLA selects its page through offset 1, configures its inputs and its D/A outputs
+// on page 2 in its own way and takes 12- or 16-bit D/A codes, optionally updated
+// together. The watchdog at its fixed ports is a device of its own that the board owns
+// (attach_watchdog(); QUILLA's chipset ports and watchdog are quilla_board.h's).
 //
 // Time-driven state is computed from the simulated clock whenever the model is touched
 // or synced (advance_to()); the model has no thread of its own, as the FIFO board.
@@ -19,6 +23,7 @@
 #include "../signal.h"
 #include "access_log.h"
 #include "analog.h"
+#include "analog_frontend.h"
 #include "sbc_counter.h"
 #include "watchdog_device.h"
 
@@ -34,9 +39,9 @@
 
 namespace sim {
 
-enum class SbcMember { Mirada, MiradaII, MiradaIII, Zeld, Vantis };
+enum class SbcMember { Mirada, MiradaII, MiradaIII, Zeld, Vantis, Quilla };
 
-/// "MIRADA", "MIRADAII", "MIRADAIII", "ZELD", "VANTIS".
+/// "MIRADA", "MIRADAII", "MIRADAIII", "ZELD", "VANTIS", "QUILLA".
 std::string_view sbc_member_name(SbcMember member);
 std::optional<SbcMember> sbc_member_by_name(std::string_view name);
 
@@ -44,8 +49,8 @@ struct SbcBoardConfig {
   SbcMember member = SbcMember::MiradaIII;
   std::optional<uint8_t> revision; // FPGA revision on page 0, offset 15; default 1
   double noise_rms = 0;            // input noise added to every conversion, volts rms
-  uint64_t noise_seed = 1;
-  std::string eeprom_path; // EEPROM kept in this file across runs ("": fresh)
+  std::optional<uint64_t> seed;    // the board's own analog errors; none: an ideal board
+  std::string eeprom_path;         // EEPROM kept in this file across runs ("": fresh)
 };
 
 class SbcBoard : public Device {
@@ -57,7 +62,8 @@ public:
 
   // Registers (offset from the base); 12-15 are paged by offset 3 bits 6-4.
   static constexpr uint32_t kStrobe = 0;     // W strobes (below); R16 next FIFO word
-  static constexpr uint32_t kOption = 1;     // W enhanced features (MIRADAII); write-only
+  static constexpr uint32_t kOption = 1;     // W enhanced features (MIRADAII); write-only;
+                                             // QUILLA: the page register
   static constexpr uint32_t kRange = 2;      // R/W high channel x 16 + low channel
   static constexpr uint32_t kControl = 3;    // W gain, scan, page; R status
   static constexpr uint32_t kClock = 4;      // R/W interrupt and clock control
@@ -66,7 +72,9 @@ public:
   static constexpr uint32_t kDacHigh = 7;    // W code bits 11-8, channel in 7-6: converts
   static constexpr uint32_t kPort0 = 8;      // 8, 9, 10: R/W digital ports 0-2
   static constexpr uint32_t kDioConfig = 11; // R/W: bit n set makes port n an output (the
-                                             // model's encoding; 0, all inputs, at power-on)
+                                             // model's encoding; 0, all inputs, at power-on);
+                                             // QUILLA: bit 5 D/A outputs updated together,
+                                             // bit 6 16-bit D/A codes
   static constexpr uint32_t kPaged = 12;
 
   // Offset 0, write: a byte of strobe bits.
@@ -105,6 +113,12 @@ public:
   // Page 2.
   static constexpr uint32_t kExtended = 12, kAnalog = 13, kScanInterval = 14;
   static constexpr uint8_t kSingleEnded = 0x02, kUnipolar = 0x08, kDaBipolar = 0x10;
+  // QUILLA's page 2: 13 the input configuration, 14 the D/A configuration, 15 (write)
+  // code bits 15-8 of a 16-bit code, (read) the update of outputs updated together.
+  static constexpr uint32_t kDaConfig = 14, kDaWide = 15;
+  static constexpr uint8_t kQDifferential = 0x02, kQUnipolar = 0x08, kQSlowScan = 0x30;
+  static constexpr uint8_t kQDaRange = 0x03, kQDaBipolar = 0x08, kQDaWide = 0x10;
+  static constexpr uint8_t kQTogether = 0x20, kQWideCodes = 0x40; // offset 11
   // Enhanced-features values at offset 1.
   static constexpr uint8_t kEnhancedOn = 0xA5, kEnhancedOff = 0xA6;
 
@@ -149,8 +163,14 @@ public:
   /// One of the four references the calibration multiplexer routes to channels 0-3.
   void set_reference(int index, double volts);
   double reference(int index) const;
+  /// The analog front end: the board's own errors, trims and true references.
+  const analog::FrontEnd &front_end() const { return front_; }
+  /// The analog side of a member: eight calibration modes (polarity x 4 + gain), trim
+  /// DACs 0/1 the coarse and fine A/D offset, 2/3 the coarse and fine A/D gain, 4-7 the
+  /// D/A ends as the member's calibration trims them.
+  static analog::FrontEndDesign front_end_design(SbcMember member, double noise_rms);
   /// The D/A output span jumper: full scale in volts (default 10). Polarity is page-2
-  /// offset 13 bit 4 (set: bipolar).
+  /// offset 13 bit 4 (set: bipolar). QUILLA's spans are its page-2 offset 14's.
   void set_da_full_scale(double volts);
   /// A pulse on the external interrupt input (interrupt type 4).
   void external_interrupt();
@@ -244,6 +264,7 @@ private:
     size_t fifo;           // samples the FIFO holds
     bool enhanced_gate;    // pages 1 and 2 answer only with the enhanced features on
     bool zeld_watchdog;    // index and data watchdog at 0x218
+    bool quilla;           // page register at offset 1, QUILLA's page 2, 16-bit D/A codes
   };
   static const Traits &traits_of(SbcMember member);
   const Traits &traits() const;
@@ -289,7 +310,10 @@ private:
   void fifo_reset();
   size_t threshold_of() const;
   void write_dac(uint8_t value, uint64_t now);
-  double output_volts(int channel) const;
+  double output_volts(int channel, uint64_t t_ns) const;
+  int conversion_range(uint8_t config) const;
+  bool wide_codes() const;
+  void read_da_update();
 
   // Digital and calibration side (sbc_board.cpp).
   void write_ee_control(uint8_t value, uint64_t now, Fault &fault);
@@ -310,9 +334,7 @@ private:
 
   // Converter and FIFO.
   std::array<Signal, kChannels> inputs_{};
-  double noise_rms_ = 0;
-  uint64_t noise_seed_ = 1;
-  std::array<double, kReferences> references_{};
+  analog::FrontEnd front_;
   std::deque<Pending> pending_;
   std::deque<uint16_t> fifo_;
   uint16_t last_word_ = 0;
@@ -324,7 +346,10 @@ private:
 
   // D/A.
   std::array<uint16_t, kDacChannels> dac_{};
-  uint8_t dac_low_ = 0;
+  std::array<bool, kDacChannels> dac_wide_{};     // the code has 16 bits, not 12
+  std::array<uint16_t, kDacChannels> dac_next_{}; // QUILLA: codes waiting for the update
+  std::array<bool, kDacChannels> dac_pending_{}, dac_next_wide_{};
+  uint8_t dac_low_ = 0, dac_wide_high_ = 0, da_config_ = 0, page_ = 0;
   uint64_t dac_busy_until_ = 0;
   double da_full_scale_ = 10.0;
   bool recording_da_ = false;

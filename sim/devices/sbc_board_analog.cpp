@@ -19,13 +19,18 @@ uint64_t SbcBoard::conversion_ns() const {
 }
 
 uint64_t SbcBoard::scan_spacing_ns() const {
-  uint64_t spacing = scan_interval_ & 1 ? kSlowScanNs : kConversionNs;
+  bool slow = traits().quilla ? (analog_ & kQSlowScan) == kQSlowScan : (scan_interval_ & 1);
+  uint64_t spacing = slow ? kSlowScanNs : kConversionNs;
   return std::max<uint64_t>(spacing / speed_, 1);
 }
 
+// QUILLA's input configuration sets bit 1 for differential inputs, the others' for
+// single-ended ones.
 uint8_t SbcBoard::conversion_config() const {
-  return (control_ & kGainMask) | (analog_ & kUnipolar ? kCfgUnipolar : 0) |
-         (analog_ & kSingleEnded ? kCfgSingleEnded : 0) | (ee_control_ & kCalMux ? kCfgMux : 0);
+  bool single = traits().quilla ? !(analog_ & kQDifferential) : (analog_ & kSingleEnded);
+  bool unipolar = analog_ & (traits().quilla ? kQUnipolar : kUnipolar);
+  return (control_ & kGainMask) | (unipolar ? kCfgUnipolar : 0) | (single ? kCfgSingleEnded : 0) |
+         (ee_control_ & kCalMux ? kCfgMux : 0);
 }
 
 // A start while the converter is busy is ignored. Scan mode converts the range from the
@@ -46,21 +51,26 @@ void SbcBoard::start_conversion(uint64_t now) {
 }
 
 // With the calibration multiplexer on, single-ended channels 0-3 see the references and
-// differential channel 0 sees D/A output 0. Differential channel c is input c & 7 less
-// input (c & 7) + 8.
+// differential channel 0 sees D/A output 0 (the calibrations of MIRADAII and VANTIS make
+// their single-ended settings differential with the 5 they write to page-2 offset 13).
+// Differential channel c is input c & 7 less input (c & 7) + 8.
 double SbcBoard::channel_volts(int channel, uint8_t config, uint64_t t_ns) const {
   bool single = config & kCfgSingleEnded;
   double v;
   if ((config & kCfgMux) && single && channel < kReferences)
-    v = references_[channel];
+    v = front_.reference(channel);
   else if ((config & kCfgMux) && !single && (channel & 7) == 0)
-    v = output_volts(0);
+    v = output_volts(0, t_ns);
   else if (single)
     v = inputs_[channel].at(t_ns);
   else
     v = inputs_[channel & 7].at(t_ns) - inputs_[(channel & 7) + 8].at(t_ns);
-  if (noise_rms_ > 0) v += Signal::noise(noise_rms_, noise_seed_ * 16 + channel).at(t_ns);
-  return v;
+  return front_.input(v, static_cast<uint64_t>(channel), t_ns);
+}
+
+// The front end's range of a conversion is its calibration mode: polarity x 4 + gain.
+int SbcBoard::conversion_range(uint8_t config) const {
+  return (config & kCfgUnipolar ? 4 : 0) + (config & kGainMask);
 }
 
 // Bipolar gain code g spans +-10/2^g V. Unipolar, MIRADAIII spans 0 to 10/2^g V; the
@@ -72,7 +82,11 @@ uint16_t SbcBoard::word_of(const Pending &p) const {
   bool unipolar = p.config & kCfgUnipolar;
   double full = 10.0 / (1 << g);
   if (unipolar && traits().shifted_unipolar) full = g == 0 ? 10.0 : 20.0 / (1 << g);
-  return analog::word16(v / full, unipolar);
+  // The gain error scales the input: it works about 0 V, the bottom of a unipolar span.
+  const double zero = analog::ideal_code(0.0, unipolar);
+  const double ideal = analog::ideal_code(v / full, unipolar) - zero;
+  return analog::word_of_code(front_.ad_code(conversion_range(p.config), ideal, p.sample_ns) +
+                              zero);
 }
 
 void SbcBoard::complete(const Pending &p) {
@@ -114,18 +128,55 @@ size_t SbcBoard::threshold_of() const {
 
 // --- D/A ----------------------------------------------------------------------------------
 
+// QUILLA: 16-bit codes take their high byte from page-2 offset 15; with the outputs
+// updated together a code waits for the update.
 void SbcBoard::write_dac(uint8_t value, uint64_t now) {
   int channel = value >> 6;
-  auto code = static_cast<uint16_t>((value & 0x0F) << 8 | dac_low_);
-  dac_[channel] = code;
+  bool wide = wide_codes();
+  auto code =
+      static_cast<uint16_t>(wide ? dac_wide_high_ << 8 | dac_low_ : (value & 0x0F) << 8 | dac_low_);
   dac_busy_until_ = now + kDacBusyNs;
+  if (traits().quilla && (dio_config_ & kQTogether)) {
+    dac_next_[channel] = code;
+    dac_next_wide_[channel] = wide;
+    dac_pending_[channel] = true;
+    return;
+  }
+  dac_[channel] = code;
+  dac_wide_[channel] = wide;
   if (recording_da_) da_updates_.push_back({now, static_cast<uint8_t>(channel), code});
 }
 
-double SbcBoard::output_volts(int channel) const {
-  double fraction = dac_[channel] / 4096.0;
-  if (analog_ & kDaBipolar) return fraction * 2 * da_full_scale_ - da_full_scale_;
-  return fraction * da_full_scale_;
+bool SbcBoard::wide_codes() const {
+  return traits().quilla && ((dio_config_ & kQWideCodes) || (da_config_ & kQDaWide));
+}
+
+void SbcBoard::read_da_update() {
+  uint64_t now = clock_.now_ns();
+  for (int c = 0; c < kDacChannels; ++c) {
+    if (!dac_pending_[c]) continue;
+    dac_pending_[c] = false;
+    dac_[c] = dac_next_[c];
+    dac_wide_[c] = dac_next_wide_[c];
+    if (recording_da_) da_updates_.push_back({now, static_cast<uint8_t>(c), dac_[c]});
+  }
+}
+
+// QUILLA's span is its D/A configuration's: one-sided 0-5 or 0-10 V (ranges 0 and 1),
+// two-sided +-2.5, +-5 or +-10 V (ranges 0, 1, 2); the ranges it has not read as the
+// widest.
+double SbcBoard::output_volts(int channel, uint64_t t_ns) const {
+  double fraction = dac_[channel] / (dac_wide_[channel] ? 65536.0 : 4096.0);
+  if (traits().quilla) {
+    int range = da_config_ & kQDaRange;
+    if (da_config_ & kQDaBipolar) {
+      double full = range >= 2 ? 10.0 : 2.5 * (1 << range);
+      return front_.da_volts(-full, full, fraction, t_ns);
+    }
+    return front_.da_volts(0, range == 0 ? 5.0 : 10.0, fraction, t_ns);
+  }
+  double low = analog_ & kDaBipolar ? -da_full_scale_ : 0.0;
+  return front_.da_volts(low, da_full_scale_, fraction, t_ns);
 }
 
 } // namespace sim

@@ -3,6 +3,7 @@
 
 #include "../machine_file.h"
 #include "model_keys.h"
+#include "quillaz_board.h"
 
 namespace sim {
 
@@ -14,10 +15,14 @@ bool parse_sbc_key(SbcBoardSetup &setup, std::string_view key, std::string_view 
     setup.inputs[*n] = *signal;
     return true;
   }
-  if (auto n = keys::index_of(key, "din", SbcBoard::kPorts)) {
+  const bool quilla = setup.config.member == SbcMember::Quilla;
+  if (auto n = keys::index_of(key, "din", quilla ? SbcBoard::kPorts + 2 : SbcBoard::kPorts)) {
     auto byte = keys::whole(value, 0xFF);
     if (!byte) return keys::bad_value(error, key, value);
-    setup.digital[*n] = static_cast<uint8_t>(*byte);
+    if (*n >= SbcBoard::kPorts)
+      setup.chipset[*n - SbcBoard::kPorts] = static_cast<uint8_t>(*byte);
+    else
+      setup.digital[*n] = static_cast<uint8_t>(*byte);
     return true;
   }
   if (key == "rev") {
@@ -26,14 +31,13 @@ bool parse_sbc_key(SbcBoardSetup &setup, std::string_view key, std::string_view 
     setup.config.revision = static_cast<uint8_t>(*rev);
     return true;
   }
-  if (key == "noise") {
-    auto rms = keys::volts(value);
-    if (!rms) return keys::bad_value(error, key, value);
-    setup.config.noise_rms = *rms;
-    return true;
-  }
-  if (key == "eeprom") {
-    setup.config.eeprom_path = std::string(value);
+  keys::AnalogKeys analog{setup.config.seed, setup.config.noise_rms, setup.config.eeprom_path};
+  bool taken = false;
+  if (!keys::analog_key(analog, key, value, taken, error)) return false;
+  if (taken) {
+    setup.config.seed = analog.seed;
+    setup.config.noise_rms = analog.noise_rms;
+    setup.config.eeprom_path = analog.eeprom_path;
     return true;
   }
   return keys::unknown_key(error, key, sbc_member_name(setup.config.member));
@@ -41,16 +45,19 @@ bool parse_sbc_key(SbcBoardSetup &setup, std::string_view key, std::string_view 
 
 void register_sbc_boards(ModelRegistry &registry) {
   for (SbcMember member : {SbcMember::Mirada, SbcMember::MiradaII, SbcMember::MiradaIII,
-                           SbcMember::Zeld, SbcMember::Vantis}) {
-    std::vector<std::string> names = {"irq", "rev", "noise", "eeprom"};
+                           SbcMember::Zeld, SbcMember::Vantis, SbcMember::Quilla}) {
+    const bool quilla = member == SbcMember::Quilla;
+    std::vector<std::string> names = {"irq", "rev"};
+    for (const std::string &k : keys::analog_key_names())
+      names.push_back(k);
     for (const std::string &k : keys::numbered("ain", SbcBoard::kChannels))
       names.push_back(k);
-    for (const std::string &k : keys::numbered("din", SbcBoard::kPorts))
+    for (const std::string &k :
+         keys::numbered("din", quilla ? SbcBoard::kPorts + 2 : SbcBoard::kPorts))
       names.push_back(k);
-    auto make = [member](Machine &machine, const ModelLine &line) -> std::string {
+    auto make = [member, quilla](Machine &machine, const ModelLine &line) -> std::string {
       SbcBoardSetup setup;
       setup.config.member = member;
-      setup.config.noise_seed = line.base + 1;
       std::string error;
       for (const auto &[key, value] : line.keys)
         if (!parse_sbc_key(setup, key, value, error)) return error;
@@ -61,6 +68,12 @@ void register_sbc_boards(ModelRegistry &registry) {
         if (setup.inputs[c]) board.set_input(c, *setup.inputs[c]);
       for (int p = 0; p < SbcBoard::kPorts; ++p)
         if (setup.digital[p]) board.set_digital_input(p, *setup.digital[p]);
+      if (!quilla) return "";
+      // The chipset's ports and the two-timer watchdog sit at fixed ports.
+      auto &chipset = machine.add_device<QuillazBoard>(0, 0, machine.clock(), "QUILLA");
+      chipset.attach(machine.io());
+      for (int p = 0; p < 2; ++p)
+        if (setup.chipset[p]) chipset.set_digital_input(p == 0 ? 0 : 1, *setup.chipset[p]);
       return "";
     };
     registry.add({std::string(sbc_member_name(member)), std::move(names), make});

@@ -16,12 +16,12 @@ void SbcBoard::set_digital_input(int port, uint8_t value) {
 
 void SbcBoard::set_reference(int index, double volts) {
   std::lock_guard lock(mutex_);
-  references_[index & 3] = volts;
+  front_.set_reference(index & 3, volts);
 }
 
 double SbcBoard::reference(int index) const {
   std::lock_guard lock(mutex_);
-  return references_[index & 3];
+  return front_.reference(index & 3);
 }
 
 void SbcBoard::set_da_full_scale(double volts) {
@@ -43,7 +43,7 @@ void SbcBoard::set_speed(uint32_t factor) {
 
 double SbcBoard::da_volts(int channel) const {
   std::lock_guard lock(mutex_);
-  return output_volts(channel & 3);
+  return output_volts(channel & 3, clock_.now_ns());
 }
 
 uint32_t SbcBoard::da_code(int channel) const {

@@ -80,7 +80,7 @@ TEST(SbcMachineFile, BadKeysAndValuesAreRefused) {
   const char *lines[] = {
       "MIRADAIII 0x280 ain16=1\n",  "MIRADAIII 0x280 din3=1\n", "MIRADAIII 0x280 rev=256\n",
       "MIRADAIII 0x280 noise=-1\n", "MIRADAIII 0x280 ain0=x\n", "ZELD 0x300 slot=1\n",
-      "VANTIS 0x300 seed=3\n",
+      "VANTIS 0x300 seed=x\n",      "QUILLA 0x300 din5=1\n",
   };
   for (const char *line : lines) {
     sim::Machine m;
