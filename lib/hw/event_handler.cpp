@@ -177,9 +177,9 @@ void EventHandler(void *event_queue) {
   bool report = progress_wanted();
   // The samples of this pass done: the whole buffer at its end, where a Cycle buffer's
   // count has already started again from 0.
-  auto [step, steps] = progress_of(complete ? op.NumConversions : op.Transfers, op.NumConversions);
+  const auto progress = progress_of(complete ? op.NumConversions : op.Transfers, op.NumConversions);
   if ((callback || report) && !call_unlocked(lock, event, number, [&] {
-        if (report) report_progress(ProgressOperation::Acquisition, step, steps);
+        if (report) report_progress(ProgressOperation::Acquisition, progress.first, progress.second);
         if (callback) callback(nullptr);
       }))
     return;

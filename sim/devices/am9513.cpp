@@ -23,7 +23,7 @@ constexpr uint16_t kCmBcd = 0x0010;         // CM4
 constexpr uint16_t kCmUp = 0x0008;          // CM3
 
 // Gating codes (CM15-13).
-constexpr int kGateNone = 0, kGateTc = 1, kGateLowLevel = 5, kGateRising = 6, kGateFalling = 7;
+constexpr int kGateNone = 0, kGateTc = 1, kGateLowLevel = 5, kGateRising = 6; // 7: falling edges
 // Output codes (CM2-0).
 constexpr int kOutTcHigh = 1, kOutToggle = 2, kOutTcLow = 5;
 // Source codes (CM11-8).
