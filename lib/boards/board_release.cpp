@@ -26,11 +26,12 @@ namespace {
 
 void stop_running_operations(BoardInfo *board) {
   LastErrorKept kept; // the stops' results are not the release's
-  const uint32_t running = board->ActiveInts;
+  const uint32_t running = load_shared(board->ActiveInts);
   for (int i = 0; i < kIntTypes; ++i) {
     uint32_t bit = 1u << i;
     if (!(running & bit)) continue;
-    board->IntOperation[i].Finished = 1; // as a cancel does, so the stop is accepted
+    // As a cancel does, so the stop is accepted; the event thread reads it meanwhile.
+    store_shared(board->IntOperation[i].Finished, uint8_t{1});
     if (board->IntDisableHook) board->IntDisableHook(board, bit);
     IntStop(board, bit);
   }

@@ -1,6 +1,7 @@
 // analog_exports.cpp - the TAVOR and PELLAR exports of the A/D converter and waveform
 // generator: each pair is one shared operation, given the model's row.
 #include "direct_analog.h"
+#include "direct_exports.h"
 
 #include <cstddef>
 
@@ -54,8 +55,8 @@ constexpr uint8_t kWaveStart = 1, kWavePause = 2, kWaveReset = 4, kWaveStep = 8;
 extern "C" {
 
 #define BRD_PAIR(TAVOR_NAME, PELLAR_NAME, PARAMS, ARGS, OP)                                  \
-  BRDERROR TAVOR_NAME PARAMS { return OP(tavor_analog(), ARGS); }                          \
-  BRDERROR PELLAR_NAME PARAMS { return OP(pellar_analog(), ARGS); }
+  BRDERROR TAVOR_NAME PARAMS { return finish_export(OP(tavor_analog(), ARGS)); }           \
+  BRDERROR PELLAR_NAME PARAMS { return finish_export(OP(pellar_analog(), ARGS)); }
 
 #define BRD_ARGS(...) __VA_ARGS__
 

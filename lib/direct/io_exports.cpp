@@ -37,20 +37,20 @@ BRD_DIRECT_EXPORTS(DIOInputBit, (BoardInfo * board, uint32_t port, uint32_t bit,
 
 // The user interrupts differ between the models.
 BRDERROR TAVORUserInterruptConfig(BoardInfo *board, TAVORUSERINT *u) {
-  return tavor_user_int_config(board, u);
+  return brd::direct::finish_export(tavor_user_int_config(board, u));
 }
 BRDERROR TAVORUserInterruptRun(BoardInfo *board, uint32_t source, uint32_t bit_select,
                                uint32_t edge) {
-  return tavor_user_int_run(board, source, bit_select, edge);
+  return brd::direct::finish_export(tavor_user_int_run(board, source, bit_select, edge));
 }
 BRDERROR TAVORUserInterruptCancel(BoardInfo *board, uint32_t source) {
-  return tavor_user_int_cancel(board, source);
+  return brd::direct::finish_export(tavor_user_int_cancel(board, source));
 }
 BRDERROR PELLARUserInterruptSet(BoardInfo *board, PELLARUSERINT *u) {
-  return pellar_user_int_set(board, u);
+  return brd::direct::finish_export(pellar_user_int_set(board, u));
 }
 BRDERROR PELLARUserInterruptStop(BoardInfo *board, PELLARUSERINT *u) {
-  return pellar_user_int_stop(board, u);
+  return brd::direct::finish_export(pellar_user_int_stop(board, u));
 }
 
 } // extern "C"
