@@ -218,9 +218,9 @@ TEST_F(Brdctl, ErrorsGiveTheLibrarysTextAndCode) {
        5,
        "brdctl: INVALID GAIN SPECIFIED (error 5)\n"},
       // A board of the direct API answers generic commands with 0 and does nothing.
-      {{"probe", "-t", "PELLAR", "-b", "0x340", "-i", "5"},
+      {{"probe", "-t", "VORINHEX", "-b", "0x340", "-i", "5"},
        4,
-       "brdctl: BRD_PELLAR is driven through its own exports, which brdctl does not call yet "
+       "brdctl: BRD_VORINHEX is driven through its own exports, which brdctl does not call yet "
        "(error 4)\n"},
   };
   for (const auto &c : cases) {

@@ -1,6 +1,7 @@
 // cmd_types.cpp - `types` (every type the library knows) and `probe` (one board's
 // initialisation and what the library then reports of it).
 #include "board_types.h"
+#include "cmd_direct.h"
 #include "commands.h"
 #include "families.h"
 #include "session.h"
@@ -53,6 +54,11 @@ void add_probe(CLI::App &app, int &status) {
     Session session;
     BRDPCIINITPARAMS pci{};
     BRDHANDLE h = session.open(*o, &pci);
+    if (const DirectBoard *d = session.direct()) {
+      direct_probe(*d, *o);
+      status = 0;
+      return;
+    }
     const TypeEntry *t = find_type(session.type());
     std::printf("type:        %u %s\n", session.type(), t && *t->macros ? t->macros : "");
     if (o->slot >= 0) {

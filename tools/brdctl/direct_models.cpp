@@ -1,0 +1,112 @@
+// direct_models.cpp - the rows of the direct boards. Each model's exports that differ
+// from the shared form only by their name are taken as they are; the few that differ
+// in shape (PELLAR's A/D hands each sample over in a cell of its own) get a small
+// wrapper into the shared form.
+#include "direct.h"
+
+#include "session.h"
+
+#include <cstdlib>
+#include <strings.h>
+#include <vector>
+
+namespace brdctl {
+namespace {
+
+// ---- TAVOR -------------------------------------------------------------------------
+
+const InfoField kTavorInfo[] = {
+    {"board id", offsetof(TAVORINFO, BoardId), InfoField::Hex},
+    {"FPGA", offsetof(TAVORINFO, FpgaVersion), InfoField::Revision},
+    {"id reg 8", offsetof(TAVORINFO, IdReg8), InfoField::Hex},
+    {"id reg 9", offsetof(TAVORINFO, IdReg9), InfoField::Hex},
+    {"id reg 10", offsetof(TAVORINFO, IdReg10), InfoField::Hex},
+    {"id reg 13", offsetof(TAVORINFO, IdReg13), InfoField::Hex},
+    {"A/D", offsetof(TAVORINFO, ADPresent), InfoField::Fitted},
+    {"D/A", offsetof(TAVORINFO, DAPresent), InfoField::Fitted},
+};
+static_assert(sizeof(TAVORINFO) <= sizeof(DirectBoard::report));
+
+BRDERROR tavor_scan(BoardInfo *b, int16_t *samples, unsigned) {
+  return TAVORADScan(b, samples);
+}
+
+// ---- PELLAR ------------------------------------------------------------------------
+
+const InfoField kPellarInfo[] = {
+    {"board id", offsetof(PELLARINFO, BoardId), InfoField::Hex},
+    {"FPGA", offsetof(PELLARINFO, FpgaVersion), InfoField::Revision},
+    {"id reg 8", offsetof(PELLARINFO, IdReg8), InfoField::Hex},
+    {"id reg 9", offsetof(PELLARINFO, IdReg9), InfoField::Hex},
+    {"id reg 10", offsetof(PELLARINFO, IdReg10), InfoField::Hex},
+    {"id reg 13", offsetof(PELLARINFO, IdReg13), InfoField::Hex},
+    {"A/D", offsetof(PELLARINFO, ADPresent), InfoField::Fitted},
+    {"D/A", offsetof(PELLARINFO, DAPresent), InfoField::Fitted},
+};
+static_assert(sizeof(PELLARINFO) <= sizeof(DirectBoard::report));
+
+// The cells PELLAR allocates are the caller's to free.
+BRDERROR pellar_sample(BoardInfo *b, int16_t *sample) {
+  int16_t *cell = nullptr;
+  BRDERROR err = PELLARADSample(b, &cell);
+  if (!err && cell) *sample = *cell;
+  std::free(cell);
+  return err;
+}
+BRDERROR pellar_scan(BoardInfo *b, int16_t *samples, unsigned count) {
+  std::vector<int16_t *> cells(count, nullptr);
+  BRDERROR err = PELLARADScan(b, cells.data());
+  for (unsigned i = 0; i < count; ++i) {
+    if (!err && cells[i]) samples[i] = *cells[i];
+    std::free(cells[i]);
+  }
+  return err;
+}
+
+const DirectModel kModels[] = {
+    {"TAVOR", 0, BRDTYPE_TAVOR, kTavorInfo,
+     [](BRDINITPARAMS *p, void *i) { return TAVORInitBoard(p, static_cast<TAVORINFO *>(i)); },
+     TAVORFreeBoard, 3, 8, TAVORADSetSettings, TAVORADSetClock, TAVORADSample, tavor_scan,
+     TAVORADInt, TAVORADIntStatus, TAVORADIntCancel, TAVORDAConvert, TAVORDIOConfig,
+     TAVORDIOOutputByte, TAVORDIOInputByte, TAVORDIOOutputBit, TAVORDIOInputBit,
+     TAVORCounterSetRate, TAVORCounterFunction, TAVORCounterRead, TAVOREEPROMRead,
+     TAVOREEPROMWrite},
+    {"PELLAR", BRD_PELLAR, BRD_PELLAR, kPellarInfo,
+     [](BRDINITPARAMS *p, void *i) { return PELLARInitBoard(p, static_cast<PELLARINFO *>(i)); },
+     PELLARFreeBoard, 4, 8, PELLARADSetSettings, PELLARADSetClock, pellar_sample, pellar_scan,
+     PELLARADInt, PELLARADIntStatus, PELLARADIntCancel, PELLARDAConvert, PELLARDIOConfig,
+     PELLARDIOOutputByte, PELLARDIOInputByte, PELLARDIOOutputBit, PELLARDIOInputBit,
+     PELLARCounterSetRate, PELLARCounterFunction, PELLARCounterRead, PELLAREEPROMRead,
+     PELLAREEPROMWrite},
+};
+
+} // namespace
+
+const DirectModel *find_direct(const std::string &type) {
+  if (!type.empty() && type[0] >= '0' && type[0] <= '9') {
+    uint32_t code = parse_number(type, 255);
+    for (const DirectModel &m : kModels)
+      if (m.code && m.code == code) return &m;
+    return nullptr;
+  }
+  const char *name = type.c_str();
+  if (strncasecmp(name, "BRD_", 4) == 0) name += 4;
+  for (const DirectModel &m : kModels)
+    if (strcasecmp(name, m.name) == 0) return &m;
+  return nullptr;
+}
+
+void require(const DirectBoard &board, bool present, const char *what) {
+  if (present) return;
+  throw Failure{BRDERR_NOT_SUPPORTED_BY_SOFTWARE,
+                std::string(board.model->name) + " has no " + what + " in the library"};
+}
+
+double direct_volts(int16_t code, int gain, int polarity) {
+  // Spans of gains 0-3: bipolar +-10 V down to +-1.25 V, unipolar 10 V down to 1.25 V.
+  static const double kBipolar[4] = {20, 10, 5, 2.5}, kUnipolar[4] = {10, 5, 2.5, 1.25};
+  const int g = gain & 3;
+  return polarity ? (code + 32768.0) * kUnipolar[g] / 65536 : code * kBipolar[g] / 65536;
+}
+
+} // namespace brdctl
