@@ -50,6 +50,9 @@ struct DirectModel {
   BRDERROR (*eeprom_write)(BoardInfo *, int32_t address, uint32_t data);
 };
 
+/// Every model brdctl drives through its own exports.
+std::span<const DirectModel> direct_models();
+
 /// The model -t names ("TAVOR", "BRD_PELLAR", or a model's own code); null for others.
 const DirectModel *find_direct(const std::string &type);
 

@@ -82,6 +82,10 @@ const DirectModel kModels[] = {
 
 } // namespace
 
+std::span<const DirectModel> direct_models() {
+  return kModels;
+}
+
 const DirectModel *find_direct(const std::string &type) {
   if (!type.empty() && type[0] >= '0' && type[0] <= '9') {
     uint32_t code = parse_number(type, 255);
