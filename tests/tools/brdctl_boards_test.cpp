@@ -4,6 +4,7 @@
 // frequency, the serial board's ports, and a seeded KORMANI calibrated on the virtual
 // time that --sim chooses.
 #include "run_program.h"
+#include "brdctl_support.h"
 
 #include <gtest/gtest.h>
 
@@ -28,27 +29,9 @@ constexpr const char *kMachine =
     "KORMANI 0x340 irq=10 seed=5\n"
     "NUVIK 0 din0=0x3c din1=0x81\n";
 
-class BrdctlBoards : public ::testing::Test {
+class BrdctlBoards : public brdtest::BrdctlFixture {
 protected:
-  void SetUp() override {
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    dir_ = ::testing::TempDir() + "brdctl_boards_" + name + "_";
-    machine_ = dir_ + "board.machine";
-    std::ofstream(machine_) << kMachine;
-  }
-  void TearDown() override {
-    for (const char *f : {"board.machine", "scan.csv"})
-      std::remove((dir_ + f).c_str());
-  }
-  std::vector<std::string> command(std::vector<std::string> args) {
-    args.insert(args.begin(), {BRDCTL_PATH, "--sim", machine_});
-    return args;
-  }
-  // brdctl --sim MACHINE ARGS..., on virtual time, without a terminal.
-  Outcome brdctl(std::vector<std::string> args) {
-    return brdtest::run_program(command(args), {{"BRDLIB_SIM_CLOCK", "virtual"}});
-  }
-  std::string dir_, machine_;
+  void SetUp() override { use_machine("brdctl_boards_", kMachine); }
 };
 
 // What the initialisation's information record holds: the model's identification
@@ -88,20 +71,6 @@ TEST_F(BrdctlBoards, AdOfATavorPrintsTheInputsInVolts) {
   EXPECT_EQ(none.err, "brdctl: A/D converter is not present in this board (error 3)\n");
 }
 
-std::vector<std::vector<double>> read_csv(const std::string &path, std::string *header) {
-  std::ifstream in(path);
-  std::getline(in, *header);
-  std::vector<std::vector<double>> rows;
-  std::string line, cell;
-  while (std::getline(in, line)) {
-    std::istringstream cells(line);
-    rows.emplace_back();
-    while (std::getline(cells, cell, ','))
-      rows.back().push_back(std::stod(cell));
-  }
-  return rows;
-}
-
 // Counter 0 paces the scans at 10 kHz (50 MHz / 5000); in one buffer and streamed from
 // a Cycle ring every sample is the model's input.
 TEST_F(BrdctlBoards, AcquireOfATavorWritesTheModelsInputsToCsv) {
@@ -112,20 +81,24 @@ TEST_F(BrdctlBoards, AcquireOfATavorWritesTheModelsInputsToCsv) {
     if (cycle) args.push_back("--cycle");
     Outcome run = brdctl(args);
     ASSERT_EQ(run.status, 0) << run.err;
-    std::string header;
-    auto rows = read_csv(dir_ + "scan.csv", &header);
-    EXPECT_EQ(header, "time_s,ch0,ch1,ch2,ch3");
-    ASSERT_EQ(rows.size(), 3000u);
-    for (size_t i = 0; i < rows.size(); ++i) {
-      ASSERT_EQ(rows[i].size(), 5u) << i;
-      ASSERT_NEAR(rows[i][0], i / 10000.0, 1e-9) << i;
-      for (int c = 0; c < 4; ++c)
-        ASSERT_DOUBLE_EQ(rows[i][c + 1], kInputs[c]) << i << " " << c;
-    }
+    brdtest::expect_scan_csv(dir_ + "scan.csv", {kInputs, kInputs + 4}, 3000, 10000);
     EXPECT_NE(run.err.find("acquire: 100%  12000/12000 samples"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("acquire: 3000 scans of 4 channels at 10000 Hz"), std::string::npos)
         << run.err;
   }
+  // The raw file: the codes as the board gave them, channel after channel (+-10 V:
+  // V / 20 x 65536).
+  std::string raw = dir_ + "scan.raw";
+  Outcome run = brdctl({"acquire", "-t", "TAVOR", "-b", "0x300", "-i", "5", "-c", "1-2", "-r",
+                        "2", "-n", "5", "-f", "raw", "-o", raw});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("at 2 Hz"), std::string::npos) << run.err; // 1 MHz / 500000
+  std::ifstream in(raw, std::ios::binary);
+  std::vector<int16_t> codes(11, 0);
+  in.read(reinterpret_cast<char *>(codes.data()), 11 * sizeof(int16_t));
+  EXPECT_EQ(in.gcount(), 10 * static_cast<std::streamsize>(sizeof(int16_t)));
+  for (int i = 0; i < 10; ++i)
+    EXPECT_EQ(codes[i], i % 2 ? 16384 : -8192) << i;
 }
 
 // The AM9513's frequency of the 37 kHz square wave on source 2, counted over 0.1 s:

@@ -31,6 +31,17 @@ double start_pacer(const DirectBoard &b, double rate) {
   return clock / divisor;
 }
 
+// Samples per interrupt: whole scans, 256 samples or fewer; for one buffer a number of
+// scans that divides the acquisition, so that a slow one does not run on to fill a
+// last interrupt's worth of scans nobody asked for.
+uint32_t default_threshold(unsigned channels, uint64_t scans, bool cycle) {
+  uint64_t k = std::max(1u, 256 / channels);
+  if (!cycle)
+    while (scans % k)
+      --k;
+  return static_cast<uint32_t>(k * channels);
+}
+
 } // namespace
 
 int run_direct(AcquireOptions &o, const DirectBoard &b, uint8_t low, uint8_t high,
@@ -38,9 +49,8 @@ int run_direct(AcquireOptions &o, const DirectBoard &b, uint8_t low, uint8_t hig
   const DirectModel &m = *b.model;
   require(b, m.ad_int != nullptr, "interrupt acquisition");
   const unsigned channels = high - low + 1u;
-  // Samples per interrupt: whole scans, 256 samples or so unless --depth says.
   const uint32_t threshold =
-      o.depth >= 0 ? static_cast<uint32_t>(o.depth) : std::max(1u, 256 / channels) * channels;
+      o.depth >= 0 ? static_cast<uint32_t>(o.depth) : default_threshold(channels, scans, o.cycle);
   if (threshold > kMaxThreshold || threshold % channels)
     usage_error("--depth of a direct board is whole scans of at most 2048 samples");
   const uint64_t block = threshold ? threshold : channels;

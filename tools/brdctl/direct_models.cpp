@@ -13,37 +13,29 @@
 namespace brdctl {
 namespace {
 
-// ---- TAVOR -------------------------------------------------------------------------
-
-const InfoField kTavorInfo[] = {
-    {"board id", offsetof(TAVORINFO, BoardId), InfoField::Hex},
-    {"FPGA", offsetof(TAVORINFO, FpgaVersion), InfoField::Revision},
-    {"id reg 8", offsetof(TAVORINFO, IdReg8), InfoField::Hex},
-    {"id reg 9", offsetof(TAVORINFO, IdReg9), InfoField::Hex},
-    {"id reg 10", offsetof(TAVORINFO, IdReg10), InfoField::Hex},
-    {"id reg 13", offsetof(TAVORINFO, IdReg13), InfoField::Hex},
-    {"A/D", offsetof(TAVORINFO, ADPresent), InfoField::Fitted},
-    {"D/A", offsetof(TAVORINFO, DAPresent), InfoField::Fitted},
+// The fields of the information records, which both models name alike (at offsets of
+// their own).
+template <typename Info>
+const InfoField kInfo[] = {
+    {"board id", offsetof(Info, BoardId), InfoField::Hex},
+    {"FPGA", offsetof(Info, FpgaVersion), InfoField::Revision},
+    {"id reg 8", offsetof(Info, IdReg8), InfoField::Hex},
+    {"id reg 9", offsetof(Info, IdReg9), InfoField::Hex},
+    {"id reg 10", offsetof(Info, IdReg10), InfoField::Hex},
+    {"id reg 13", offsetof(Info, IdReg13), InfoField::Hex},
+    {"A/D", offsetof(Info, ADPresent), InfoField::Fitted},
+    {"D/A", offsetof(Info, DAPresent), InfoField::Fitted},
 };
 static_assert(sizeof(TAVORINFO) <= sizeof(DirectBoard::report));
+static_assert(sizeof(PELLARINFO) <= sizeof(DirectBoard::report));
+
+// ---- TAVOR -------------------------------------------------------------------------
 
 BRDERROR tavor_scan(BoardInfo *b, int16_t *samples, unsigned) {
   return TAVORADScan(b, samples);
 }
 
 // ---- PELLAR ------------------------------------------------------------------------
-
-const InfoField kPellarInfo[] = {
-    {"board id", offsetof(PELLARINFO, BoardId), InfoField::Hex},
-    {"FPGA", offsetof(PELLARINFO, FpgaVersion), InfoField::Revision},
-    {"id reg 8", offsetof(PELLARINFO, IdReg8), InfoField::Hex},
-    {"id reg 9", offsetof(PELLARINFO, IdReg9), InfoField::Hex},
-    {"id reg 10", offsetof(PELLARINFO, IdReg10), InfoField::Hex},
-    {"id reg 13", offsetof(PELLARINFO, IdReg13), InfoField::Hex},
-    {"A/D", offsetof(PELLARINFO, ADPresent), InfoField::Fitted},
-    {"D/A", offsetof(PELLARINFO, DAPresent), InfoField::Fitted},
-};
-static_assert(sizeof(PELLARINFO) <= sizeof(DirectBoard::report));
 
 // The cells PELLAR allocates are the caller's to free.
 BRDERROR pellar_sample(BoardInfo *b, int16_t *sample) {
@@ -64,14 +56,14 @@ BRDERROR pellar_scan(BoardInfo *b, int16_t *samples, unsigned count) {
 }
 
 const DirectModel kModels[] = {
-    {"TAVOR", 0, BRDTYPE_TAVOR, kTavorInfo,
+    {"TAVOR", 0, BRDTYPE_TAVOR, kInfo<TAVORINFO>,
      [](BRDINITPARAMS *p, void *i) { return TAVORInitBoard(p, static_cast<TAVORINFO *>(i)); },
      TAVORFreeBoard, 3, 8, TAVORADSetSettings, TAVORADSetClock, TAVORADSample, tavor_scan,
      TAVORADInt, TAVORADIntStatus, TAVORADIntCancel, TAVORDAConvert, TAVORDIOConfig,
      TAVORDIOOutputByte, TAVORDIOInputByte, TAVORDIOOutputBit, TAVORDIOInputBit,
      TAVORCounterSetRate, TAVORCounterFunction, TAVORCounterRead, TAVOREEPROMRead,
      TAVOREEPROMWrite},
-    {"PELLAR", BRD_PELLAR, BRD_PELLAR, kPellarInfo,
+    {"PELLAR", BRD_PELLAR, BRD_PELLAR, kInfo<PELLARINFO>,
      [](BRDINITPARAMS *p, void *i) { return PELLARInitBoard(p, static_cast<PELLARINFO *>(i)); },
      PELLARFreeBoard, 4, 8, PELLARADSetSettings, PELLARADSetClock, pellar_sample, pellar_scan,
      PELLARADInt, PELLARADIntStatus, PELLARADIntCancel, PELLARDAConvert, PELLARDIOConfig,

@@ -47,8 +47,8 @@ DIRECT BOARDS
     0-10 V); da takes --code; dio, counter (eight 32-bit counters), eeprom and
     acquire work as below. acquire paces the scans with counter 0 and uses the
     board's interrupt acquisition (--depth: samples per interrupt, whole scans,
-    at most 2048); its bar shows no overflow count, which the boards' status
-    does not give. calibrate and watchdog answer 4: the library has neither for
+    at most 2048; by default at most 256, whole scans dividing the acquisition);
+    its bar shows no overflow count, which the boards' status does not give. calibrate and watchdog answer 4: the library has neither for
     these boards.
 
 COMMANDS
