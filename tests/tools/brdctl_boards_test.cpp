@@ -3,8 +3,8 @@
 // exports (probe, samples and scans in volts, a paced acquisition to CSV), an AM9513
 // frequency, the serial board's ports, and a seeded KORMANI calibrated on the virtual
 // time that --sim chooses.
-#include "run_program.h"
 #include "brdctl_support.h"
+#include "run_program.h"
 
 #include <gtest/gtest.h>
 
@@ -39,10 +39,10 @@ protected:
 TEST_F(BrdctlBoards, ProbeOfTheDirectBoardsPrintsTheirInformationRecord) {
   Outcome tavor = brdctl({"probe", "-t", "TAVOR", "-b", "0x300", "-i", "5"});
   ASSERT_EQ(tavor.status, 0) << tavor.err;
-  for (const char *line : {"type:        TAVOR (initialised as type 41)\n", "base:        0x300\n",
-                           "present:     yes", "board id:    0xc0\n",
-                           "FPGA:        revision 18 (0x12)\n", "id reg 13:   0x04\n",
-                           "A/D:         fitted", "D/A:         fitted"})
+  for (const char *line :
+       {"type:        TAVOR (initialised as type 41)\n", "base:        0x300\n", "present:     yes",
+        "board id:    0xc0\n", "FPGA:        revision 18 (0x12)\n", "id reg 13:   0x04\n",
+        "A/D:         fitted", "D/A:         fitted"})
     EXPECT_NE(tavor.out.find(line), std::string::npos) << line << tavor.out;
   Outcome pellar = brdctl({"probe", "-t", "BRD_PELLAR", "-b", "0x240", "-i", "7"});
   ASSERT_EQ(pellar.status, 0) << pellar.err;
@@ -63,8 +63,7 @@ TEST_F(BrdctlBoards, AdOfATavorPrintsTheInputsInVolts) {
                       "channel  2: code  16384 (0x4000)     5.0000 V\n"
                       "channel  3: code  -2048 (0xf800)    -0.6250 V\n");
   // Range index 1 (gain 1): +-5 V, 1.25 V is code 8192.
-  Outcome one =
-      brdctl({"ad", "-t", "TAVOR", "-b", "0x300", "-i", "5", "-c", "0", "--range", "1"});
+  Outcome one = brdctl({"ad", "-t", "TAVOR", "-b", "0x300", "-i", "5", "-c", "0", "--range", "1"});
   EXPECT_EQ(one.out, "channel  0: code   8192 (0x2000)     1.2500 V\n") << one.err;
   Outcome none = brdctl({"ad", "-t", "PELLAR", "-b", "0x240", "-i", "7", "-c", "0"});
   EXPECT_EQ(none.status, 3);
@@ -76,8 +75,9 @@ TEST_F(BrdctlBoards, AdOfATavorPrintsTheInputsInVolts) {
 TEST_F(BrdctlBoards, AcquireOfATavorWritesTheModelsInputsToCsv) {
   for (bool cycle : {false, true}) {
     SCOPED_TRACE(cycle);
-    std::vector<std::string> args = {"acquire", "-t", "TAVOR", "-b", "0x300", "-i", "5", "-c",
-                                     "0-3", "-r", "10000", "-n", "3000", "-o", dir_ + "scan.csv"};
+    std::vector<std::string> args = {"acquire", "-t", "TAVOR", "-b",  "0x300",
+                                     "-i",      "5",  "-c",    "0-3", "-r",
+                                     "10000",   "-n", "3000",  "-o",  dir_ + "scan.csv"};
     if (cycle) args.push_back("--cycle");
     Outcome run = brdctl(args);
     ASSERT_EQ(run.status, 0) << run.err;
@@ -89,8 +89,8 @@ TEST_F(BrdctlBoards, AcquireOfATavorWritesTheModelsInputsToCsv) {
   // The raw file: the codes as the board gave them, channel after channel (+-10 V:
   // V / 20 x 65536).
   std::string raw = dir_ + "scan.raw";
-  Outcome run = brdctl({"acquire", "-t", "TAVOR", "-b", "0x300", "-i", "5", "-c", "1-2", "-r",
-                        "2", "-n", "5", "-f", "raw", "-o", raw});
+  Outcome run = brdctl({"acquire", "-t", "TAVOR", "-b", "0x300", "-i", "5", "-c", "1-2", "-r", "2",
+                        "-n", "5", "-f", "raw", "-o", raw});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.err.find("at 2 Hz"), std::string::npos) << run.err; // 1 MHz / 500000
   std::ifstream in(raw, std::ios::binary);
@@ -108,8 +108,7 @@ TEST_F(BrdctlBoards, CounterMeasuresAnAm9513Frequency) {
                         "--source", "2", "--gate", "2"});
   ASSERT_EQ(run.status, 0) << run.err;
   std::smatch m;
-  ASSERT_TRUE(std::regex_search(run.out, m, std::regex("^frequency: ([0-9.e+]+) Hz")))
-      << run.out;
+  ASSERT_TRUE(std::regex_search(run.out, m, std::regex("^frequency: ([0-9.e+]+) Hz"))) << run.out;
   EXPECT_NEAR(std::stod(m[1]), 37000, 10 + 37000 / 4000.0);
   Outcome bad = brdctl({"counter", "-t", "MERLO", "-b", "0x320", "-i", "3", "--frequency",
                         "--source", "2", "--gate", "5"});
@@ -138,7 +137,9 @@ TEST_F(BrdctlBoards, EverydayCommandsOfTheOtherBoards) {
       {{"da", "-t", "TAVOR", "-b", "0x300", "-i", "5", "-c", "2", "--code", "40000"},
        0,
        "channel 2: code 40000 (0x9c40)\n"},
-      {{"eeprom", "-t", "TAVOR", "-b", "0x300", "-i", "5", "-a", "300"}, 0, "EEPROM 0x12c: 0xff (255)\n"},
+      {{"eeprom", "-t", "TAVOR", "-b", "0x300", "-i", "5", "-a", "300"},
+       0,
+       "EEPROM 0x12c: 0xff (255)\n"},
       {{"watchdog", "-t", "TAVOR", "-b", "0x300", "-i", "5", "enable"}, 4, ""},
       {{"calibrate", "-t", "TAVOR", "-b", "0x300", "-i", "5"}, 4, ""},
       {{"dio", "-t", "NUVIK", "-p", "1"}, 0, "port 1: 0x81 (129)\n"},

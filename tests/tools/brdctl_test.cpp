@@ -239,8 +239,8 @@ TEST_F(Brdctl, ProgressBarRedrawsInPlaceOnATerminal) {
 TEST_F(Brdctl, HelpOfEachCommand) {
   Outcome manual = brdctl({"help"});
   EXPECT_EQ(manual.status, 0);
-  for (const char *command : {"types", "probe", "ad", "da", "dio", "counter", "watchdog", "acquire",
-                              "plot", "calibrate"}) {
+  for (const char *command : {"types", "probe", "ad", "da", "dio", "counter", "eeprom", "watchdog",
+                              "acquire", "plot", "calibrate"}) {
     EXPECT_NE(manual.out.find(std::string("\n    ") + command), std::string::npos) << command;
     Outcome help = brdctl({command, "--help"});
     EXPECT_EQ(help.status, 0) << command;

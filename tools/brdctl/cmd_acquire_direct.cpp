@@ -44,8 +44,7 @@ uint32_t default_threshold(unsigned channels, uint64_t scans, bool cycle) {
 
 } // namespace
 
-int run_direct(AcquireOptions &o, const DirectBoard &b, uint8_t low, uint8_t high,
-               uint64_t scans) {
+int run_direct(AcquireOptions &o, const DirectBoard &b, uint8_t low, uint8_t high, uint64_t scans) {
   const DirectModel &m = *b.model;
   require(b, m.ad_int != nullptr, "interrupt acquisition");
   const unsigned channels = high - low + 1u;
@@ -80,8 +79,9 @@ int run_direct(AcquireOptions &o, const DirectBoard &b, uint8_t low, uint8_t hig
   writer.wanted = scans;
   writer.header();
 
-  TAVORADINT request{threshold != 0, static_cast<int32_t>(threshold), o.cycle, 2,
-                     static_cast<int32_t>(length), buffer.data()};
+  TAVORADINT request{
+      threshold != 0, static_cast<int32_t>(threshold), o.cycle, 2, static_cast<int32_t>(length),
+      buffer.data()};
   g_interrupted = false;
   std::signal(SIGINT, on_interrupt);
   std::signal(SIGTERM, on_interrupt);

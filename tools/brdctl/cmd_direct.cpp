@@ -50,13 +50,11 @@ void direct_ad(const DirectBoard &b, const AdOptions &o, uint8_t low, uint8_t hi
                       : m.ad_scan(b.info, samples.data(), static_cast<unsigned>(samples.size())));
     for (size_t i = 0; i < samples.size(); ++i)
       std::printf("channel %2zu: code %6d (0x%04x)  %9.4f V\n", low + i, samples[i],
-                  static_cast<uint16_t>(samples[i]),
-                  direct_volts(samples[i], s.Gain, s.Polarity));
+                  static_cast<uint16_t>(samples[i]), direct_volts(samples[i], s.Gain, s.Polarity));
   }
 }
 
-void direct_da(const DirectBoard &b, unsigned channel, std::optional<uint32_t> code,
-               bool volts) {
+void direct_da(const DirectBoard &b, unsigned channel, std::optional<uint32_t> code, bool volts) {
   require(b, b.model->da_convert != nullptr, "D/A converter");
   // The D/A span follows the converter's own range settings, which brdctl leaves alone.
   if (volts || !code)

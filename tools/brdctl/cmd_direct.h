@@ -9,8 +9,7 @@ namespace brdctl {
 
 TAVORADSETTINGS direct_ad_settings(const AdOptions &o, uint8_t low, uint8_t high);
 void direct_probe(const DirectBoard &b, const BoardOptions &o);
-void direct_ad(const DirectBoard &b, const AdOptions &o, uint8_t low, uint8_t high,
-               unsigned count);
+void direct_ad(const DirectBoard &b, const AdOptions &o, uint8_t low, uint8_t high, unsigned count);
 void direct_da(const DirectBoard &b, unsigned channel, std::optional<uint32_t> code, bool volts);
 void direct_dio(const DirectBoard &b, unsigned port, std::optional<unsigned> bit,
                 std::optional<unsigned> write, std::optional<unsigned> config);

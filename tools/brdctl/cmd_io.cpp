@@ -26,7 +26,8 @@ void print_sample(uint32_t h, const BRDADSETTINGS &s, unsigned channel, int16_t 
 // master mode gives: brdctl sets it (F1 on FOUT, divided by 16) before measuring.
 void am9513_counter(BRDHANDLE h, bool frequency, unsigned gate, unsigned source, bool period,
                     unsigned timebase) {
-  if (!frequency && !period) usage_error("counter of an AM9513 board takes --frequency or --period");
+  if (!frequency && !period)
+    usage_error("counter of an AM9513 board takes --frequency or --period");
   BRDMERLOMASTERMODE mode{1, 16, 11, 0, 0, 0};
   check(brdMERLOSetMMR(h, &mode));
   float value = 0;
@@ -152,13 +153,13 @@ void add_counter(CLI::App &app, int &status) {
   cmd->add_option("--control", o->control, "control byte of a direct load (with --data)");
   cmd->add_option("--data", o->data, "count of a direct load");
   cmd->add_option("--counter", o->counter, "counter of a direct load");
-  auto *frequency = cmd->add_flag(
-      "--frequency", o->frequency, "AM9513 boards: measure the frequency of --source over --gate");
+  auto *frequency = cmd->add_flag("--frequency", o->frequency,
+                                  "AM9513 boards: measure the frequency of --source over --gate");
   cmd->add_option("--gate", o->gate, "gate interval 0-4: 1 ms, 10 ms, 0.1 s, 1 s, 10 s")
       ->needs(frequency);
   cmd->add_option("--source", o->source, "input source 1-9 of the frequency")->needs(frequency);
-  auto *period = cmd->add_flag("--period", o->period,
-                               "AM9513 boards: measure one period of the gate signal");
+  auto *period =
+      cmd->add_flag("--period", o->period, "AM9513 boards: measure one period of the gate signal");
   cmd->add_option("--timebase", o->timebase, "time base 0-4 of the period")->needs(period);
   on_board(cmd, status, o->board, [o = o](Session &session, BRDHANDLE h) {
     if (const DirectBoard *d = session.direct())

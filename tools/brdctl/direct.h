@@ -21,9 +21,9 @@ struct InfoField {
 };
 
 struct DirectModel {
-  const char *name;     // what -t takes: TAVOR, PELLAR (BRD_ before it too)
-  uint8_t code;         // the code -t may name it by; 0: none of its own
-  uint8_t block_type;   // BoardType of its initialisation block
+  const char *name;   // what -t takes: TAVOR, PELLAR (BRD_ before it too)
+  uint8_t code;       // the code -t may name it by; 0: none of its own
+  uint8_t block_type; // BoardType of its initialisation block
   std::span<const InfoField> info;
   BRDERROR (*init)(BRDINITPARAMS *params, void *info);
   BRDERROR (*free)(BRDHANDLE handle);

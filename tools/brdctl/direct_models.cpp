@@ -55,22 +55,24 @@ BRDERROR pellar_scan(BoardInfo *b, int16_t *samples, unsigned count) {
   return err;
 }
 
+// The exports both models name alike, from the interrupt acquisition on (the order of
+// DirectModel's fields); a model of other names lists its own.
+#define BRDCTL_PAGED_EXPORTS(P)                                                                    \
+  P##ADInt, P##ADIntStatus, P##ADIntCancel, P##DAConvert, P##DIOConfig, P##DIOOutputByte,          \
+      P##DIOInputByte, P##DIOOutputBit, P##DIOInputBit, P##CounterSetRate, P##CounterFunction,     \
+      P##CounterRead, P##EEPROMRead, P##EEPROMWrite
+
 const DirectModel kModels[] = {
     {"TAVOR", 0, BRDTYPE_TAVOR, kInfo<TAVORINFO>,
      [](BRDINITPARAMS *p, void *i) { return TAVORInitBoard(p, static_cast<TAVORINFO *>(i)); },
      TAVORFreeBoard, 3, 8, TAVORADSetSettings, TAVORADSetClock, TAVORADSample, tavor_scan,
-     TAVORADInt, TAVORADIntStatus, TAVORADIntCancel, TAVORDAConvert, TAVORDIOConfig,
-     TAVORDIOOutputByte, TAVORDIOInputByte, TAVORDIOOutputBit, TAVORDIOInputBit,
-     TAVORCounterSetRate, TAVORCounterFunction, TAVORCounterRead, TAVOREEPROMRead,
-     TAVOREEPROMWrite},
+     BRDCTL_PAGED_EXPORTS(TAVOR)},
     {"PELLAR", BRD_PELLAR, BRD_PELLAR, kInfo<PELLARINFO>,
      [](BRDINITPARAMS *p, void *i) { return PELLARInitBoard(p, static_cast<PELLARINFO *>(i)); },
      PELLARFreeBoard, 4, 8, PELLARADSetSettings, PELLARADSetClock, pellar_sample, pellar_scan,
-     PELLARADInt, PELLARADIntStatus, PELLARADIntCancel, PELLARDAConvert, PELLARDIOConfig,
-     PELLARDIOOutputByte, PELLARDIOInputByte, PELLARDIOOutputBit, PELLARDIOInputBit,
-     PELLARCounterSetRate, PELLARCounterFunction, PELLARCounterRead, PELLAREEPROMRead,
-     PELLAREEPROMWrite},
+     BRDCTL_PAGED_EXPORTS(PELLAR)},
 };
+#undef BRDCTL_PAGED_EXPORTS
 
 } // namespace
 

@@ -13,8 +13,7 @@ int main(int argc, char **argv) {
   app.fallthrough();
   app.set_help_all_flag("--help-all", "every subcommand's options");
   app.add_option_function<std::string>(
-      "--sim",
-      [](const std::string &file) { brdctl::select_simulated_machine(file); },
+      "--sim", [](const std::string &file) { brdctl::select_simulated_machine(file); },
       "run on the simulated machine of this machine file");
   int status = 0;
   brdctl::add_types(app, status);
