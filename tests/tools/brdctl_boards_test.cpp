@@ -20,11 +20,13 @@ namespace {
 
 using brdtest::Outcome;
 
-// TAVOR's inputs 0-3 in volts; PELLAR without its A/D converter, its port 3 0x81.
+// TAVOR's inputs 0-3 in volts; a PELLAR without its A/D converter, its port 3 0x81, and
+// one with it.
 constexpr double kInputs[4] = {1.25, -2.5, 5.0, -0.625};
 constexpr const char *kMachine =
     "TAVOR 0x300 irq=5 ain0=1.25 ain1=-2.5 ain2=5 ain3=-0.625 din1=0x5A\n"
     "PELLAR 0x240 irq=7 ad=0 din3=0x81\n"
+    "PELLAR 0x280 irq=9 ain5=0.625 ain6=-2.5\n"
     "MERLO 0x320 irq=3 clk2=37000\n"
     "KORMANI 0x340 irq=10 seed=5\n"
     "NUVIK 0 din0=0x3c din1=0x81\n";
@@ -65,6 +67,11 @@ TEST_F(BrdctlBoards, AdOfATavorPrintsTheInputsInVolts) {
   // Range index 1 (gain 1): +-5 V, 1.25 V is code 8192.
   Outcome one = brdctl({"ad", "-t", "TAVOR", "-b", "0x300", "-i", "5", "-c", "0", "--range", "1"});
   EXPECT_EQ(one.out, "channel  0: code   8192 (0x2000)     1.2500 V\n") << one.err;
+  // PELLAR hands each sample over in a cell of its own.
+  Outcome pellar = brdctl({"ad", "-t", "PELLAR", "-b", "0x280", "-i", "9", "-c", "5-6"});
+  EXPECT_EQ(pellar.out, "channel  5: code   2048 (0x0800)     0.6250 V\n"
+                        "channel  6: code  -8192 (0xe000)    -2.5000 V\n")
+      << pellar.err;
   Outcome none = brdctl({"ad", "-t", "PELLAR", "-b", "0x240", "-i", "7", "-c", "0"});
   EXPECT_EQ(none.status, 3);
   EXPECT_EQ(none.err, "brdctl: A/D converter is not present in this board (error 3)\n");

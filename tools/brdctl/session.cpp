@@ -159,7 +159,6 @@ void Session::require_generic() const {
     throw Failure{BRDERR_NOT_SUPPORTED_BY_SOFTWARE,
                   std::string(t->macros) +
                       " is driven through its own exports, which brdctl does not call yet"};
-  // (Every direct board brdctl knows is a row of direct_models.cpp and never comes here.)
 }
 
 void on_board(CLI::App *cmd, int &status, const BoardOptions &board,
