@@ -3,6 +3,7 @@
 // to CSV, its plot, errors with the library's text and code, and the progress bar as a
 // terminal shows it.
 #include "run_program.h"
+#include "brdctl_support.h"
 
 #include <gtest/gtest.h>
 
@@ -27,30 +28,13 @@ constexpr double kInputs[4] = {1.25, -2.5, 5.0, -0.625};
 constexpr const char *kMachine = "KORMAN 0x300 irq=5 rev=96 ain0=1.25 ain1=-2.5 ain2=5 "
                                  "ain3=-0.625 din1=0x5A\n";
 
-class Brdctl : public ::testing::Test {
+class Brdctl : public brdtest::BrdctlFixture {
 protected:
-  void SetUp() override {
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    dir_ = ::testing::TempDir() + "brdctl_" + name + "_";
-    machine_ = dir_ + "board.machine";
-    std::ofstream(machine_) << kMachine;
-  }
-  void TearDown() override {
-    for (const char *f : {"board.machine", "scan.csv", "scan.png"})
-      std::remove((dir_ + f).c_str());
-  }
-
-  // brdctl --sim MACHINE ARGS..., on virtual time, without a terminal.
-  Outcome brdctl(std::vector<std::string> args) {
-    args.insert(args.begin(), {BRDCTL_PATH, "--sim", machine_});
-    return brdtest::run_program(args, {{"BRDLIB_SIM_CLOCK", "virtual"}});
-  }
+  void SetUp() override { use_machine("brdctl_", kMachine); }
   std::vector<std::string> acquire_args(const std::string &samples) {
     return {"acquire", "-t", "KORMAN", "-b", "0x300",          "-i", "5", "-c", "0-3", "-r",
             "10000",   "-n", samples,  "-o", dir_ + "scan.csv"};
   }
-
-  std::string dir_, machine_;
 };
 
 // Every type code the header names with a macro is listed with that name.
@@ -102,20 +86,6 @@ TEST_F(Brdctl, AdPrintsTheInputsInVolts) {
   EXPECT_EQ(port.out, "port 1: 0x5a (90)\n");
 }
 
-std::vector<std::vector<double>> read_csv(const std::string &path, std::string *header) {
-  std::ifstream in(path);
-  std::getline(in, *header);
-  std::vector<std::vector<double>> rows;
-  std::string line, cell;
-  while (std::getline(in, line)) {
-    std::istringstream cells(line);
-    rows.emplace_back();
-    while (std::getline(cells, cell, ','))
-      rows.back().push_back(std::stod(cell));
-  }
-  return rows;
-}
-
 // A paced scan, in one buffer and streamed from a Cycle ring: one line per scan, its time
 // at 10 kHz, every sample the model's input; not-a-terminal progress as plain lines.
 TEST_F(Brdctl, AcquireWritesTheModelsInputsToCsv) {
@@ -125,16 +95,7 @@ TEST_F(Brdctl, AcquireWritesTheModelsInputsToCsv) {
     if (cycle) args.push_back("--cycle");
     Outcome run = brdctl(args);
     ASSERT_EQ(run.status, 0) << run.err;
-    std::string header;
-    auto rows = read_csv(dir_ + "scan.csv", &header);
-    EXPECT_EQ(header, "time_s,ch0,ch1,ch2,ch3");
-    ASSERT_EQ(rows.size(), 3000u);
-    for (size_t i = 0; i < rows.size(); ++i) {
-      ASSERT_EQ(rows[i].size(), 5u) << i;
-      ASSERT_NEAR(rows[i][0], i / 10000.0, 1e-9) << i;
-      for (int c = 0; c < 4; ++c)
-        ASSERT_DOUBLE_EQ(rows[i][c + 1], kInputs[c]) << i << " " << c;
-    }
+    brdtest::expect_scan_csv(dir_ + "scan.csv", {kInputs, kInputs + 4}, 3000, 10000);
     EXPECT_EQ(run.err.find('\r'), std::string::npos);
     EXPECT_NE(run.err.find("acquire: 100%  12000/12000 samples"), std::string::npos) << run.err;
   }
@@ -218,9 +179,9 @@ TEST_F(Brdctl, ErrorsGiveTheLibrarysTextAndCode) {
        5,
        "brdctl: INVALID GAIN SPECIFIED (error 5)\n"},
       // A board of the direct API answers generic commands with 0 and does nothing.
-      {{"probe", "-t", "PELLAR", "-b", "0x340", "-i", "5"},
+      {{"probe", "-t", "VORINHEX", "-b", "0x340", "-i", "5"},
        4,
-       "brdctl: BRD_PELLAR is driven through its own exports, which brdctl does not call yet "
+       "brdctl: BRD_VORINHEX is driven through its own exports, which brdctl does not call yet "
        "(error 4)\n"},
   };
   for (const auto &c : cases) {
@@ -278,8 +239,8 @@ TEST_F(Brdctl, ProgressBarRedrawsInPlaceOnATerminal) {
 TEST_F(Brdctl, HelpOfEachCommand) {
   Outcome manual = brdctl({"help"});
   EXPECT_EQ(manual.status, 0);
-  for (const char *command : {"types", "probe", "ad", "da", "dio", "counter", "watchdog", "acquire",
-                              "plot", "calibrate"}) {
+  for (const char *command : {"types", "probe", "ad", "da", "dio", "counter", "eeprom", "watchdog",
+                              "acquire", "plot", "calibrate"}) {
     EXPECT_NE(manual.out.find(std::string("\n    ") + command), std::string::npos) << command;
     Outcome help = brdctl({command, "--help"});
     EXPECT_EQ(help.status, 0) << command;

@@ -2,6 +2,7 @@
 // volts per channel) or a raw file (the 16-bit codes as the board gave them). A buffer
 // of the whole acquisition, or with --cycle a ring the library fills continuously while
 // the notifications stream its blocks to the file until the requested samples are in.
+#include "acquire.h"
 #include "commands.h"
 #include "families.h"
 #include "progress_bar.h"
@@ -16,68 +17,20 @@
 #include <vector>
 
 namespace brdctl {
-namespace {
-
-struct AcquireOptions {
-  BoardOptions board;
-  AdOptions ad;
-  std::string channels = "0";
-  double rate = 0;
-  uint64_t samples = 0;
-  double duration = 0;
-  bool cycle = false;
-  std::string output;
-  std::string format = "csv";
-  int depth = -1;
-};
 
 std::atomic<bool> g_interrupted{false};
 extern "C" void on_interrupt(int) {
   g_interrupted = true;
 }
 
-// The file and what has gone into it; written on the caller's thread, or in Cycle mode
-// on the library's event thread by the notification callback.
-struct Writer {
-  std::FILE *file = nullptr;
-  bool csv = true;
-  uint32_t handle = 0;
-  BRDADSETTINGS settings{};
-  unsigned channels = 1;
-  double rate = 1;
-  uint64_t wanted = 0; // scans
-  std::atomic<uint64_t> written{0};
-  BRDERROR error = 0;
+std::string rate_text(double samples, uint32_t since_ms, uint32_t now_ms) {
+  double seconds = (now_ms - since_ms) / 1000.0;
+  char text[64];
+  std::snprintf(text, sizeof text, "%.0f S/s", seconds > 0 ? samples / seconds : 0.0);
+  return text;
+}
 
-  void header() {
-    if (!csv) return;
-    std::fprintf(file, "time_s");
-    for (unsigned c = 0; c < channels; ++c)
-      std::fprintf(file, ",ch%u", settings.CurrentChannel + c);
-    std::fprintf(file, "\n");
-  }
-  // Whole scans from `samples`, as many as are still wanted.
-  void scans(const uint16_t *samples, uint64_t count) {
-    uint64_t done = written.load();
-    count = std::min(count, wanted - done);
-    if (!csv) {
-      std::fwrite(samples, sizeof(uint16_t), count * channels, file);
-    } else {
-      for (uint64_t s = 0; s < count; ++s) {
-        std::fprintf(file, "%.9f", static_cast<double>(done + s) / rate);
-        for (unsigned c = 0; c < channels; ++c) {
-          double volts = 0;
-          BRDERROR err = brdADCodeToVoltage(
-              handle, settings, static_cast<int16_t>(samples[s * channels + c]), &volts);
-          if (err && !error) error = err;
-          std::fprintf(file, ",%.6f", volts);
-        }
-        std::fprintf(file, "\n");
-      }
-    }
-    written.store(done + count);
-  }
-};
+namespace {
 
 // The Cycle ring's notifications: block k of the ring is complete.
 struct Ring {
@@ -94,13 +47,6 @@ void on_block(void *) {
   r.next = (r.next + r.block) % r.length;
 }
 
-std::string rate_text(double samples, uint32_t since_ms, uint32_t now_ms) {
-  double seconds = (now_ms - since_ms) / 1000.0;
-  char text[64];
-  std::snprintf(text, sizeof text, "%.0f S/s", seconds > 0 ? samples / seconds : 0.0);
-  return text;
-}
-
 int run(AcquireOptions &o) {
   auto [low, high] = parse_channels(o.channels);
   if (low > high) usage_error("the range's low channel is above its high channel");
@@ -112,8 +58,9 @@ int run(AcquireOptions &o) {
   if (scans > (uint64_t{1} << 40)) usage_error("acquire takes at most 2^40 scans");
   if (o.depth > 0xFFFF) usage_error("--depth is at most 65535");
 
-  Session session;
+  Session session(SimClock::Wall); // paced in real time unless BRDLIB_SIM_CLOCK says
   BRDHANDLE h = session.open(o.board);
+  if (const DirectBoard *direct = session.direct()) return run_direct(o, *direct, low, high, scans);
   const Family &family = family_of(session.type());
   BRDADSETTINGS s = set_ad_settings(h, session.type(), o.ad, low);
 

@@ -124,6 +124,8 @@ void add_calibrate(CLI::App &app, int &status) {
   cmd->add_option("--boot", o->boot, "mode whose values become the power-up values");
   cmd->add_option("--da-range", o->da_range, "D/A span in volts (default: the family's)");
   on_board(cmd, status, o->board, [o = o](Session &session, BRDHANDLE h) {
+    // The library has no auto-calibration export for the direct boards.
+    if (const DirectBoard *d = session.direct()) require(*d, false, "auto-calibration");
     const Family &family = family_of(session.type());
     Bars bars;
     Listening listening(bars);

@@ -1,6 +1,7 @@
 // cmd_types.cpp - `types` (every type the library knows) and `probe` (one board's
 // initialisation and what the library then reports of it).
 #include "board_types.h"
+#include "cmd_direct.h"
 #include "commands.h"
 #include "families.h"
 #include "session.h"
@@ -19,12 +20,15 @@ void add_types(CLI::App &app, int &status) {
   cmd->add_flag("--brief", *brief, "codes and macro names only");
   cmd->callback([type, brief, &status] {
     int only = -1;
-    if (!type->empty()) only = parse_type(*type); // the library's names, open or not
+    const DirectModel *model = type->empty() ? nullptr : find_direct(*type);
+    if (!type->empty() && !model) only = parse_type(*type); // the library's names, open or not
+    if (model && model->code) only = model->code;
     for (const TypeEntry &t : board_types()) {
-      if (only >= 0 && t.code != only) continue;
+      if ((only >= 0 && t.code != only) || (model && !model->code)) continue;
       const Family &family = family_of(t.code);
-      std::printf("%3u  %-28s %s%s%s\n", t.code, *t.macros ? t.macros : "(no macro name)", t.kind,
-                  *family.name ? ", " : "", family.name);
+      const DirectModel *own = find_direct(std::to_string(t.code));
+      std::printf("%3u  %-28s %s%s%s%s\n", t.code, *t.macros ? t.macros : "(no macro name)", t.kind,
+                  *family.name ? ", " : "", family.name, own ? ", its own exports" : "");
       if (*brief) continue;
       std::istringstream codes(t.commands);
       std::string hex, line = "     commands:";
@@ -38,6 +42,11 @@ void add_types(CLI::App &app, int &status) {
       }
       std::printf("%s\n", line.c_str());
     }
+    // The direct models without a code of their own, which -t names by name.
+    for (const DirectModel &m : direct_models())
+      if (!m.code && (type->empty() || model == &m))
+        std::printf("  -  %-28s direct API, initialised as type %u (brdctl: -t %s)\n", m.name,
+                    m.block_type, m.name);
     status = 0;
   });
 }
@@ -53,6 +62,11 @@ void add_probe(CLI::App &app, int &status) {
     Session session;
     BRDPCIINITPARAMS pci{};
     BRDHANDLE h = session.open(*o, &pci);
+    if (const DirectBoard *d = session.direct()) {
+      direct_probe(*d, *o);
+      status = 0;
+      return;
+    }
     const TypeEntry *t = find_type(session.type());
     std::printf("type:        %u %s\n", session.type(), t && *t->macros ? t->macros : "");
     if (o->slot >= 0) {

@@ -12,6 +12,7 @@ void add_ad(CLI::App &app, int &status);
 void add_da(CLI::App &app, int &status);
 void add_dio(CLI::App &app, int &status);
 void add_counter(CLI::App &app, int &status);
+void add_eeprom(CLI::App &app, int &status);
 void add_watchdog(CLI::App &app, int &status);
 void add_acquire(CLI::App &app, int &status);
 void add_plot(CLI::App &app, int &status);

@@ -20,7 +20,10 @@ constexpr std::array<uint8_t, 7> kSbcNoMode4AdModes{0, 1, 2, 3, 5, 6, 7};
 constexpr std::array<uint8_t, 1> kQuillaTypes{35};
 constexpr std::array<uint8_t, 5> kQuillaDaModes{0, 1, 4, 5, 6};
 
+constexpr std::array<uint8_t, 2> kAm9513Types{7, 29}; // MERLO, NAVILAB
+
 constexpr std::array<uint8_t, 0> kNone{};
+constexpr std::array<uint8_t, 1> kAllModes{0};
 
 const Family kFamilies[] = {
     {"FIFO family", kFifoTypes, 1, 256, 0, kFifoAdModes, kNone, 10.0},
@@ -28,9 +31,9 @@ const Family kFamilies[] = {
     {"single-board computer", kSbcSmallFifoTypes, 0, 48, 0, kSbcAdModes, kNone, 10.0},
     {"single-board computer", kSbcNoMode4Types, 0, 512, 0, kSbcNoMode4AdModes, kNone, 10.0},
     {"single-board computer", kQuillaTypes, 0, 512, 0, kSbcAdModes, kQuillaDaModes, 10.0},
+    {"AM9513 counters", kAm9513Types, 0, 0, 0, kAllModes, kNone, 10.0, CounterChip::Am9513},
 };
 
-constexpr std::array<uint8_t, 1> kAllModes{0};
 const Family kGeneric{"", kNone, 0, 0, 0, kAllModes, kNone, 10.0};
 
 } // namespace

@@ -9,6 +9,12 @@
 
 namespace brdctl {
 
+/// The counters a family's `counter` command drives.
+enum class CounterChip : uint8_t {
+  Pacer,  // the generic rate, load and read calls
+  Am9513, // the AM9513's frequency and period measurements
+};
+
 struct Family {
   const char *name;
   std::span<const uint8_t> types;
@@ -18,6 +24,7 @@ struct Family {
   std::span<const uint8_t> ad_cal_modes; // modes an A/D verify reports, one by one
   std::span<const uint8_t> da_cal_modes; // D/A modes; none: one run without a mode
   double da_range;                       // BRDAUTOCAL.DaRange and BRDDACALPARAMS.DaRange (volts)
+  CounterChip counters = CounterChip::Pacer;
 };
 
 /// The row of a type code; the generic row when no family lists it.

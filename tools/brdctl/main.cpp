@@ -13,12 +13,7 @@ int main(int argc, char **argv) {
   app.fallthrough();
   app.set_help_all_flag("--help-all", "every subcommand's options");
   app.add_option_function<std::string>(
-      "--sim",
-      [](const std::string &file) {
-        // The simulated machine of FILE, as BRDLIB_PLATFORM and BRDLIB_SIM_MACHINE name it.
-        setenv("BRDLIB_PLATFORM", "sim", 1);
-        setenv("BRDLIB_SIM_MACHINE", file.c_str(), 1);
-      },
+      "--sim", [](const std::string &file) { brdctl::select_simulated_machine(file); },
       "run on the simulated machine of this machine file");
   int status = 0;
   brdctl::add_types(app, status);
@@ -27,6 +22,7 @@ int main(int argc, char **argv) {
   brdctl::add_da(app, status);
   brdctl::add_dio(app, status);
   brdctl::add_counter(app, status);
+  brdctl::add_eeprom(app, status);
   brdctl::add_watchdog(app, status);
   brdctl::add_acquire(app, status);
   brdctl::add_plot(app, status);

@@ -23,8 +23,14 @@ DESCRIPTION
 MACHINE
     By default the library drives the real ports (BRDLIB_PLATFORM=native).
     --sim FILE runs on the simulated machine that FILE describes, the same as
-    BRDLIB_PLATFORM=sim BRDLIB_SIM_MACHINE=FILE; BRDLIB_SIM_CLOCK=virtual and
-    BRDLIB_SIM_TRACE=1 work as for any program linked with the library.
+    BRDLIB_PLATFORM=sim BRDLIB_SIM_MACHINE=FILE, and on its virtual clock
+    (BRDLIB_SIM_CLOCK=virtual): waits, time-outs and settling cost no wall time,
+    so a calibration takes seconds, not minutes. acquire is the exception: it
+    promises scans paced in real time, so with --sim it keeps the wall clock and
+    its progress bar shows the real rate. A BRDLIB_SIM_CLOCK the user sets (real
+    or virtual) holds for every command; BRDLIB_SIM_CLOCK=virtual makes a long
+    acquisition take no wall time. BRDLIB_SIM_TRACE=1 works as for any program
+    linked with the library.
 
 BOARD OPTIONS
     -t, --type TYPE     type code or macro name: 12, KORMAN or BRD_KORMAN
@@ -32,6 +38,18 @@ BOARD OPTIONS
     -i, --irq N         interrupt level
     --slot N            a PCI card's slot (brdPCIInitBoard instead of brdInitBoard)
     --setting OFF=VAL   a byte of the initialisation block (repeatable)
+
+DIRECT BOARDS
+    TAVOR and PELLAR are driven through their own exports (TAVOR..., PELLAR...):
+    -t TAVOR or -t PELLAR (BRD_PELLAR, 41: both initialise as type 41, which
+    names PELLAR). probe prints the initialisation's information record; ad
+    takes --range as the range index (polarity x 4 + gain: 0 is +-10 V, 4 is
+    0-10 V); da takes --code; dio, counter (eight 32-bit counters), eeprom and
+    acquire work as below. acquire paces the scans with counter 0 and uses the
+    board's interrupt acquisition (--depth: samples per interrupt, whole scans,
+    at most 2048; by default at most 256, whole scans dividing the acquisition);
+    its bar shows no overflow count, which the boards' status does not give. calibrate and watchdog answer 4: the library has neither for
+    these boards.
 
 COMMANDS
     types [TYPE] [--brief]
@@ -49,6 +67,12 @@ COMMANDS
     counter [--rate HZ [--single N]] [--control C --data D --counter N]
         Sets the pacer's (or one counter's) rate, loads a counter, and prints
         the counters read back.
+    counter --frequency [--source S] [--gate G] | --period [--timebase T]
+        The AM9513 boards (MERLO, NAVILAB): the frequency of input S (1-9)
+        counted over gate interval G (0-4: 1 ms to 10 s), or one period of the
+        gate signal, after setting chip 1's master mode to its BCD scaler.
+    eeprom -a ADDR [-w BYTE]
+        Reads a byte of the board's EEPROM, or writes it with -w.
     watchdog enable|trigger|disable [--timer1 T] [--timer2 T] [--options O]
         Drives a board's watchdog timer.
     acquire -c LO-HI -r HZ (-n SCANS | -d SECONDS) -o FILE [--cycle] [-f csv|raw]
@@ -80,6 +104,8 @@ EXAMPLES
     brdctl --sim demo.machine ad -t KORMAN -b 0x300 -c 0-7
     brdctl --sim demo.machine acquire -t KORMAN -b 0x300 -i 5 -c 0-3 -r 10000 -n 5000 -o scan.csv
     brdctl plot scan.csv -o scan.png
+    brdctl --sim demo.machine probe -t TAVOR -b 0x300 -i 5
+    brdctl --sim demo.machine counter -t MERLO -b 0x320 -i 3 --frequency --source 2
 )MAN";
 
 void add_help(CLI::App &app, int &status) {

@@ -66,18 +66,38 @@ void add_board_options(CLI::App *command, BoardOptions &o) {
                       "byte of the initialisation block, OFFSET=VALUE (repeatable)");
 }
 
-Session::Session() {
+namespace {
+bool g_sim_selected = false;
+}
+
+void select_simulated_machine(const std::string &file) {
+  setenv("BRDLIB_PLATFORM", "sim", 1);
+  setenv("BRDLIB_SIM_MACHINE", file.c_str(), 1);
+  g_sim_selected = true;
+}
+
+Session::Session(SimClock clock) {
+  // The simulated machine brdctl chose keeps the wall clock only where the command paces
+  // in real time; a user's BRDLIB_SIM_CLOCK always has the last word.
+  if (g_sim_selected && clock == SimClock::Virtual && !std::getenv("BRDLIB_SIM_CLOCK"))
+    setenv("BRDLIB_SIM_CLOCK", "virtual", 1);
   check(brdInit(BRDLIB_HEADER_VERSION));
 }
 
 Session::~Session() {
-  if (board_) brdFreeBoard(handle_);
+  if (board_) {
+    if (direct_.model)
+      direct_.model->free(handle_);
+    else
+      brdFreeBoard(handle_);
+  }
   brdFree();
 }
 
 BRDHANDLE Session::open(const BoardOptions &o, BRDPCIINITPARAMS *pci) {
-  type_ = parse_type(o.type);
-  require_generic();
+  const DirectModel *model = find_direct(o.type);
+  type_ = model ? model->block_type : parse_type(o.type);
+  if (!model) require_generic();
   BRDINITPARAMS params{};
   auto *bytes = reinterpret_cast<uint8_t *>(&params);
   for (const std::string &s : o.settings) {
@@ -87,6 +107,14 @@ BRDHANDLE Session::open(const BoardOptions &o, BRDPCIINITPARAMS *pci) {
     bytes[offset] = static_cast<uint8_t>(parse_number(s.substr(eq + 1), 255));
   }
   BRDERROR err;
+  if (model) {
+    if (o.slot >= 0) usage_error(std::string(model->name) + " is not a PCI card: give --base");
+    if (o.base > 0xFFFF) usage_error("the base address is above 0xffff");
+    params.BaseAddress = static_cast<uint16_t>(o.base);
+    params.IntLevel = static_cast<uint8_t>(o.irq);
+    open_direct(*model, params);
+    return handle_;
+  }
   if (o.slot >= 0) {
     auto *p = reinterpret_cast<BRDPCIINITPARAMS *>(&params);
     p->SlotSelector = static_cast<uint8_t>(o.slot);
@@ -101,6 +129,26 @@ BRDHANDLE Session::open(const BoardOptions &o, BRDPCIINITPARAMS *pci) {
   check(err);
   board_ = true;
   return handle_;
+}
+
+void Session::open_direct(const DirectModel &model, BRDINITPARAMS &params) {
+  params.BoardType = model.block_type;
+  constexpr uint16_t kNoSlot = 0xFFFF; // slots are 0-15
+  params.Handle = kNoSlot;
+  BRDERROR err = model.init(&params, direct_.report);
+  try {
+    check(err);
+  } catch (const Failure &) {
+    // A failed initialisation may have taken the slot already: its handle releases it.
+    if (params.Handle != kNoSlot) model.free(params.Handle);
+    throw;
+  }
+  handle_ = params.Handle;
+  board_ = true;
+  direct_.model = &model;
+  direct_.handle = handle_;
+  direct_.info = BRDGetBoardInfo(handle_);
+  if (!direct_.info) throw Failure{BRDERR_SOFTWARE_FAILURE, "the board's record is not there"};
 }
 
 void Session::require_generic() const {

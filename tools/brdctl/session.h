@@ -4,6 +4,7 @@
 #pragma once
 
 #include "brdlib.h"
+#include "direct.h"
 
 #include <CLI/CLI.hpp>
 
@@ -39,24 +40,37 @@ void add_board_options(CLI::App *command, BoardOptions &options);
 /// The type code a name or number stands for (the library decides the names).
 uint8_t parse_type(const std::string &text);
 
+/// --sim FILE: the simulated machine of FILE, as BRDLIB_PLATFORM and BRDLIB_SIM_MACHINE
+/// name it, on the clock Session chooses.
+void select_simulated_machine(const std::string &file);
+
+/// How a command's waits pass on a simulated machine that --sim chose, unless
+/// BRDLIB_SIM_CLOCK says: virtual (waits cost no wall time), or the wall clock for a
+/// command that promises real-time pacing (acquire).
+enum class SimClock { Virtual, Wall };
+
 /// The library open for one command (the machine chosen by the environment, which
 /// --sim sets), and optionally one board initialised on it; both let go at the end.
 class Session {
 public:
-  Session();
+  explicit Session(SimClock clock = SimClock::Virtual);
   ~Session();
   Session(const Session &) = delete;
   Session &operator=(const Session &) = delete;
 
-  /// Initialises the board (refusing with 4 a board that only the direct API drives: it
-  /// would answer every generic command with 0 and do nothing); `pci` receives the PCI block's
-  /// outputs when a slot is named.
+  /// Initialises the board: a direct board through its own exports (direct() then
+  /// names it), any other through brdInitBoard; `pci` receives the PCI block's outputs
+  /// when a slot is named.
   BRDHANDLE open(const BoardOptions &options, BRDPCIINITPARAMS *pci = nullptr);
   uint8_t type() const { return type_; }
+  /// The direct board open, or null for a board of the generic API.
+  const DirectBoard *direct() const { return direct_.model ? &direct_ : nullptr; }
 
 private:
   void require_generic() const;
+  void open_direct(const DirectModel &model, BRDINITPARAMS &params);
 
+  DirectBoard direct_;
   bool board_ = false;
   BRDHANDLE handle_ = 0;
   uint8_t type_ = 0;
