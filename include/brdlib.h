@@ -805,4 +805,7 @@ BRDLIB_API BRDERROR brdGetFPGARev(uint32_t handle, uint16_t *revision);
 }
 #endif
 
+/* The direct API of the FPGA boards. */
+#include "brdlib_direct.h"
+
 #endif /* BRDLIB_H */

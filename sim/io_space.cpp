@@ -4,6 +4,31 @@
 #include <algorithm>
 
 namespace sim {
+namespace {
+
+thread_local const IoSpace *t_exclusive = nullptr; // the space this thread holds, if any
+
+} // namespace
+
+IoSpace::Exclusive::Exclusive(IoSpace &space) : space_(space), outer_(t_exclusive != &space) {
+  if (!outer_) return;
+  space_.bus_.lock();
+  t_exclusive = &space_;
+}
+
+IoSpace::Exclusive::~Exclusive() {
+  if (!outer_) return;
+  t_exclusive = nullptr;
+  space_.bus_.unlock();
+}
+
+IoSpace::Shared::Shared(IoSpace &space) : space_(t_exclusive == &space ? nullptr : &space) {
+  if (space_) space_->bus_.lock_shared();
+}
+
+IoSpace::Shared::~Shared() {
+  if (space_) space_->bus_.unlock_shared();
+}
 
 IoSpace::IoSpace(Clock &clock) : clock_(clock) {}
 
@@ -49,6 +74,7 @@ uint32_t IoSpace::floating(Width width) {
 }
 
 uint32_t IoSpace::access_read(uint32_t port, Width width, bool run) {
+  Shared bus(*this);
   clock_.tick_access();
   uint32_t value = floating(width);
   if (const Range *range = find(port)) value = range->device->read(port - range->base, width);
@@ -57,6 +83,7 @@ uint32_t IoSpace::access_read(uint32_t port, Width width, bool run) {
 }
 
 void IoSpace::access_write(uint32_t port, Width width, uint32_t value, bool run) {
+  Shared bus(*this);
   clock_.tick_access();
   if (const Range *range = find(port)) range->device->write(port - range->base, width, value);
   if (observer_) observer_({true, run, width, port, value});
@@ -70,6 +97,7 @@ void IoSpace::ins16(uint32_t port, uint16_t *buffer, uint32_t count) {
       buffer[i] = static_cast<uint16_t>(access_read(port, Width::W16, true));
     return;
   }
+  Shared bus(*this);
   clock_.advance_ns(uint64_t{count} * Clock::kAccessNs);
   range->device->read_run(port - range->base, buffer, count);
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <vector>
 
 namespace sim {
@@ -70,7 +71,34 @@ public:
 
   Clock &clock() { return clock_; }
 
+  /// Holds off every other thread's accesses while it lives, as a processor taking an
+  /// interrupt runs its service routine between two accesses of the interrupted
+  /// program: a routine that selects a board's page and restores it before it returns
+  /// never lands between the program's page selection and its access. The holding
+  /// thread's own accesses go through.
+  class Exclusive {
+  public:
+    explicit Exclusive(IoSpace &space);
+    ~Exclusive();
+    Exclusive(const Exclusive &) = delete;
+    Exclusive &operator=(const Exclusive &) = delete;
+
+  private:
+    IoSpace &space_;
+    bool outer_; // false when this thread held the space already
+  };
+
 private:
+  /// Shared for an access, unless this thread holds the space exclusively.
+  class Shared {
+  public:
+    explicit Shared(IoSpace &space);
+    ~Shared();
+
+  private:
+    IoSpace *space_;
+  };
+
   const Range *find(uint32_t port) const;
   uint32_t access_read(uint32_t port, Width width, bool run = false);
   void access_write(uint32_t port, Width width, uint32_t value, bool run = false);
@@ -79,6 +107,7 @@ private:
   Clock &clock_;
   std::vector<Range> ranges_; // sorted by first; attached before the machine runs
   Observer observer_;
+  std::shared_mutex bus_;
 };
 
 } // namespace sim

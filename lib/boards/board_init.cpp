@@ -106,6 +106,16 @@ void reset_interrupt_state(BoardInfo *board) {
   }
 }
 
+BRDERROR reserve_slot(BRDINITPARAMS *params, BoardInfo **board) {
+  uint16_t slot = allocate_slot();
+  if (slot == kNoSlot) return set_error(15, "MAXIMUM NUMBER OF BOARDS REACHED");
+  params->Handle = slot;
+  *board = board_info(slot);
+  if (!*board) return set_error(14, "INVALID BOARD TYPE SPECIFIED");
+  clear_reserved_slot(*board);
+  return 0;
+}
+
 BRDERROR init_board(const BoardModule &module, const BoardResources &resources,
                     BRDINITPARAMS *params) {
   if (params->BaseAddress < module.base_low || params->BaseAddress > module.base_high)
@@ -114,12 +124,9 @@ BRDERROR init_board(const BoardModule &module, const BoardResources &resources,
   // Before the copy, so the board gets this clock whatever the caller gave.
   if (module.clock_hz) params->ClockFrequency = module.clock_hz;
 
-  uint16_t slot = allocate_slot();
-  if (slot == kNoSlot) return set_error(15, "MAXIMUM NUMBER OF BOARDS REACHED");
-  params->Handle = slot;
-  BoardInfo *board = board_info(slot);
-  if (!board) return set_error(14, "INVALID BOARD TYPE SPECIFIED");
-  clear_reserved_slot(board); // reserved until the init command returns
+  BoardInfo *board = nullptr;
+  if (BRDERROR error = reserve_slot(params, &board)) return error; // until the command returns
+  uint16_t slot = params->Handle;
   std::memcpy(&board->Config, params, sizeof board->Config);
   share_int_level(module.irq, board->Config);
 
@@ -129,12 +136,9 @@ BRDERROR init_board(const BoardModule &module, const BoardResources &resources,
 
 BRDERROR init_pci_board(const BoardModule &module, const BoardResources &resources,
                         BRDINITPARAMS *params) {
-  uint16_t slot = allocate_slot();
-  if (slot == kNoSlot) return set_error(15, "MAXIMUM NUMBER OF BOARDS REACHED");
-  params->Handle = slot;
-  BoardInfo *board = board_info(slot);
-  if (!board) return set_error(14, "INVALID BOARD TYPE SPECIFIED");
-  clear_reserved_slot(board);
+  BoardInfo *board = nullptr;
+  if (BRDERROR error = reserve_slot(params, &board)) return error;
+  uint16_t slot = params->Handle;
 
   PciConfig pci = pci_layout(params);
   if (pci.VendorId == 0) {

@@ -20,6 +20,10 @@ BRDERROR init_board(const BoardModule &module, const BoardResources &resources,
 BRDERROR init_pci_board(const BoardModule &module, const BoardResources &resources,
                         BRDINITPARAMS *params);
 
+/// Reserves the lowest free slot for an initialisation, names it in the block's Handle
+/// and zero-fills its record, which stays reserved (15 when every slot is taken).
+BRDERROR reserve_slot(BRDINITPARAMS *params, BoardInfo **board);
+
 /// Writes `value` to `write_offset`; passes when the byte at `read_offset`, masked,
 /// equals `expect`.
 struct Probe {

@@ -4,6 +4,7 @@
 #include "boards/board_list.h"
 #include "boards/descriptor.h"
 #include "boards/pwm_circuit.h"
+#include "paged_service.h"
 
 namespace brd {
 
@@ -19,6 +20,7 @@ constexpr BoardDescriptor kPellarBoard{.type = BRD_PELLAR,
                                        .router = RouterKind::NoOp,
                                        .io = {.isa = BoardResources::Isa::IoAndInterrupt,
                                               .family = 41,
+                                              .routine = direct::paged_service_routine,
                                               .queue_types = 1,
                                               .queue_samples = 2048},
                                        .conversions = {.to_volts = {.cls = AdClass::Bits16}}};

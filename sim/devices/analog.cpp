@@ -25,7 +25,8 @@ double decode_reference(uint32_t bits) {
   return bits & (1u << 23) ? -v : v;
 }
 
-std::string Eeprom::open(const std::array<uint8_t, kSize> &factory, const std::string &path) {
+template <int Size>
+std::string BasicEeprom<Size>::open(const std::array<uint8_t, kSize> &factory, const std::string &path) {
   bytes_ = factory;
   path_ = path;
   std::error_code ec;
@@ -41,11 +42,14 @@ std::string Eeprom::open(const std::array<uint8_t, kSize> &factory, const std::s
   return "EEPROM file '" + path + "' does not hold " + std::to_string(kSize) + " bytes";
 }
 
-void Eeprom::write(int address, uint8_t value) {
-  bytes_[address & 0xFF] = value;
+template <int Size> void BasicEeprom<Size>::write(int address, uint8_t value) {
+  bytes_[address & (kSize - 1)] = value;
   if (path_.empty()) return;
   std::ofstream out(path_, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char *>(bytes_.data()), kSize);
 }
+
+template class BasicEeprom<256>;
+template class BasicEeprom<512>;
 
 } // namespace sim::analog

@@ -1,6 +1,6 @@
 // analog.h - what the analog models share: the 16-bit converter word of an input
 // within a span, the three-byte reference-voltage entry a factory stores in EEPROM,
-// and an EEPROM image that can be kept in a file across runs.
+// and EEPROM images that can be kept in a file across runs.
 #pragma once
 
 #include <array>
@@ -26,17 +26,17 @@ template <size_t N> void store_reference(std::array<uint8_t, N> &bytes, int addr
   bytes[address + 2] = static_cast<uint8_t>(bits);
 }
 
-/// A 256-byte EEPROM. With a path, it is read from that file when the file exists
-/// (a missing or short file keeps the factory contents given) and the file is rewritten
-/// after every write, so a later run finds what this one stored.
-class Eeprom {
+/// An EEPROM of `Size` bytes. With a path, it is read from that file when the file
+/// exists (a missing or short file keeps the factory contents given) and the file is
+/// rewritten after every write, so a later run finds what this one stored.
+template <int Size> class BasicEeprom {
 public:
-  static constexpr int kSize = 256;
+  static constexpr int kSize = Size;
 
   /// Fresh factory contents, or the file's when `path` names one that holds them.
   /// Returns "" or why the file could not be used.
   std::string open(const std::array<uint8_t, kSize> &factory, const std::string &path);
-  uint8_t read(int address) const { return bytes_[address & 0xFF]; }
+  uint8_t read(int address) const { return bytes_[address & (kSize - 1)]; }
   void write(int address, uint8_t value);
   const std::array<uint8_t, kSize> &bytes() const { return bytes_; }
 
@@ -44,5 +44,9 @@ private:
   std::array<uint8_t, kSize> bytes_{};
   std::string path_;
 };
+
+/// The 256-byte EEPROM of most boards; the FPGA boards carry 512 bytes.
+using Eeprom = BasicEeprom<256>;
+using Eeprom512 = BasicEeprom<512>;
 
 } // namespace sim::analog

@@ -1,6 +1,7 @@
 // models.cpp - the device models that machine files can name; a new model adds its
 // one registration line here.
 #include "../machine_file.h"
+#include "direct_board.h"
 #include "fifo_board_config.h"
 #include "jantor_board.h"
 #include "nuvik_firmware.h"
@@ -23,6 +24,7 @@ const ModelRegistry &ModelRegistry::builtin() {
     register_tessin(r);
     register_nuvik(r);
     register_merlo_boards(r);
+    register_direct_boards(r);
     return r;
   }();
   return registry;

@@ -175,6 +175,49 @@ static_assert(sizeof(brd::QueueHeader) == 24);
 static_assert(offsetof(brd::QueueHeader, Filled) == 12);
 static_assert(offsetof(brd::QueueHeader, Consumer) == 20);
 
+// The direct API of TAVOR and PELLAR.
+static_assert(sizeof(TAVORINFO) == 44);
+static_assert(offsetof(TAVORINFO, BoardId) == 12);
+static_assert(offsetof(TAVORINFO, DAPresent) == 40);
+static_assert(sizeof(PELLARINFO) == 52);
+static_assert(offsetof(PELLARINFO, IdReg13) == 24);
+static_assert(offsetof(PELLARINFO, IdReg10) == 40);
+static_assert(sizeof(TAVORCOUNTER) == 44);
+static_assert(offsetof(TAVORCOUNTER, Rate) == 36);
+static_assert(sizeof(TAVORpwm) == 36);
+static_assert(offsetof(TAVORpwm, Divisor) == 32);
+static_assert(sizeof(TAVORUSERINT) == 24);
+static_assert(offsetof(TAVORUSERINT, UserFunc) == 4);
+static_assert(offsetof(TAVORUSERINT, Mode) == 8);
+static_assert(offsetof(TAVORUSERINT, Edge) == 20);
+static_assert(sizeof(PELLARUSERINT) == 16);
+static_assert(offsetof(PELLARUSERINT, Mode) == 4);
+static_assert(offsetof(PELLARUSERINT, Enable) == 12);
+
+// The converter records of the paged FPGA boards.
+static_assert(sizeof(TAVORADSETTINGS) == 36);
+static_assert(offsetof(TAVORADSETTINGS, Lowch) == 12);
+static_assert(offsetof(TAVORADSETTINGS, ProgInt) == 32);
+static_assert(sizeof(TAVORADINT) == 24);
+static_assert(offsetof(TAVORADINT, NumConversions) == 16);
+static_assert(offsetof(TAVORADINT, ADBuffer) == 20);
+static_assert(sizeof(TAVORADINTSTATUS) == 40);
+static_assert(offsetof(TAVORADINTSTATUS, FifoCount) == 16);
+static_assert(offsetof(TAVORADINTSTATUS, FifoFlag0) == 36);
+static_assert(sizeof(TAVORFIFOSTATUS) == 32);
+static_assert(offsetof(TAVORFIFOSTATUS, FifoFlag4) == 12);
+static_assert(sizeof(TAVORCALMUX) == 12);
+static_assert(sizeof(TAVORWAVEFORM) == 28);
+static_assert(offsetof(TAVORWAVEFORM, Frames) == 4);
+static_assert(offsetof(TAVORWAVEFORM, Channels) == 12);
+static_assert(offsetof(TAVORWAVEFORM, Clock) == 16);
+static_assert(offsetof(TAVORWAVEFORM, Rate) == 20);
+static_assert(offsetof(TAVORWAVEFORM, Cycle) == 24);
+static_assert(sizeof(PELLARDASETTINGS) == 32);
+static_assert(offsetof(PELLARDASETTINGS, LoadCalB) == 28);
+static_assert(sizeof(PELLARDASCAN) == 8);
+static_assert(offsetof(PELLARDASCAN, Codes) == 4);
+
 int main() {
   return 0;
 }

@@ -107,7 +107,13 @@ uint32_t SimInterrupts::deliver() {
     }
     if (count == 0) return serviced;
     for (uint32_t i = 0; i < count; ++i) {
-      bool claimed = service_.interrupt(pending[i].board);
+      bool claimed;
+      {
+        // The routine runs between two accesses of the interrupted program, as on a
+        // processor: it may select a page and put it back.
+        sim::IoSpace::Exclusive bus(machine_.io());
+        claimed = service_.interrupt(pending[i].board);
+      }
       if (claimed) ++serviced;
       std::lock_guard lock(connections_mutex_);
       for (Connection &c : connections_) {

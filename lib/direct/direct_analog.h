@@ -1,0 +1,64 @@
+// direct_analog.h - the converter operations of the paged FPGA boards (TAVOR, PELLAR),
+// one shared operation behind each pair of exports; what differs between the models is
+// the AnalogModel row each export passes.
+#pragma once
+
+#include "direct_board.h"
+
+#include <cstdint>
+
+namespace brd::direct {
+
+/// What the converter operations of one model differ in.
+struct AnalogModel {
+  const Model *model;        // the board pattern's row: presence flags
+  bool pellar;
+  int da_channels;           // 4 or 8
+  int max_config_frame;      // the largest FrameSize WaveformConfig takes
+  const char *ad_missing;    // most A/D operations
+  const char *ad_missing_cfg; // range, channel, scan and clock operations
+  bool wave_checks_presence; // the waveform operations test the D/A flag first
+};
+
+const AnalogModel &tavor_analog();
+const AnalogModel &pellar_analog();
+
+/// Register `low` + 256 x register `low + 1` of the selected page, the low byte read first.
+inline uint32_t read_pair(const BoardInfo *b, unsigned low) {
+  uint8_t first = read_reg(b, low);
+  return first + 256u * read_reg(b, low + 1);
+}
+
+
+// A/D (direct_ad.cpp).
+BRDERROR ad_set_settings(const AnalogModel &m, BoardInfo *b, TAVORADSETTINGS *s);
+BRDERROR ad_set_range(const AnalogModel &m, BoardInfo *b, TAVORADSETTINGS *s);
+BRDERROR ad_set_channel(const AnalogModel &m, BoardInfo *b, TAVORADSETTINGS *s);
+BRDERROR ad_set_scan(const AnalogModel &m, BoardInfo *b, TAVORADSETTINGS *s);
+BRDERROR ad_set_clock(const AnalogModel &m, BoardInfo *b, uint8_t clock);
+BRDERROR ad_start_clock(const AnalogModel &m, BoardInfo *b);
+BRDERROR ad_stop_clock(const AnalogModel &m, BoardInfo *b);
+/// Samples of one trigger into `out` (count: 1, or the model's channel count).
+BRDERROR ad_sample(const AnalogModel &m, BoardInfo *b, int16_t *sample);
+BRDERROR ad_scan(const AnalogModel &m, BoardInfo *b, int16_t *samples);
+BRDERROR pellar_sample(BoardInfo *b, int16_t **cell);
+BRDERROR pellar_scan(BoardInfo *b, int16_t **cells);
+BRDERROR ad_int_status(const AnalogModel &m, BoardInfo *b, TAVORADINTSTATUS *st);
+BRDERROR fifo_status(const AnalogModel &m, BoardInfo *b, TAVORFIFOSTATUS *st);
+/// The conversion wait: bit 7 of page 0 register 3 (the settling wait is bit 6).
+BRDERROR ad_wait(const BoardInfo *b, uint8_t bit);
+
+// Interrupt acquisition (direct_ad_int.cpp).
+BRDERROR ad_int(const AnalogModel &m, BoardInfo *b, TAVORADINT *r);
+BRDERROR ad_int_pause(const AnalogModel &m, BoardInfo *b);
+BRDERROR ad_int_resume(const AnalogModel &m, BoardInfo *b);
+BRDERROR ad_int_cancel(const AnalogModel &m, BoardInfo *b);
+
+// Waveform generator (direct_waveform.cpp).
+BRDERROR wave_buffer_load(const AnalogModel &m, BoardInfo *b, TAVORWAVEFORM *w);
+BRDERROR wave_config(const AnalogModel &m, BoardInfo *b, TAVORWAVEFORM *w);
+BRDERROR wave_data_load(const AnalogModel &m, BoardInfo *b, uint32_t address, uint32_t ch,
+                        uint32_t code);
+BRDERROR wave_command(const AnalogModel &m, BoardInfo *b, uint8_t command);
+
+} // namespace brd::direct

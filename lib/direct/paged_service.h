@@ -1,0 +1,18 @@
+// paged_service.h - the interrupt service routine of the paged FPGA boards (family 41).
+#pragma once
+
+#include "hw/service/service.h"
+
+#include <cstdint>
+
+namespace brd::direct {
+
+/// Services one interrupt of a TAVOR or PELLAR board: with the page the interrupted
+/// program had selected kept aside, reads page 7's enables (register 0) and requests
+/// (register 1), acknowledges the user-interrupt sources' requests (1s written to
+/// register 1) with one event for each callback operation of the board, drains the A/D
+/// FIFO on its request (service::drain_paged_ad), and selects the
+/// program's page again. True when a request was serviced.
+bool paged_service_routine(service::Service &service, uint8_t board);
+
+} // namespace brd::direct

@@ -1,0 +1,593 @@
+// direct_board.cpp - the TAVOR and PELLAR register window: page decoding and the hand-on
+// to the converter side, digital I/O, interrupt control and the line, identification
+// and presence, EEPROM and trim DACs, the access log and the machine-file entry. The
+// counters and PWM generators are in direct_board_counters.cpp.
+#include "direct_board.h"
+
+#include "../machine_file.h"
+#include "direct_board_analog.h"
+#include "model_keys.h"
+
+#include <algorithm>
+
+namespace sim {
+namespace {
+
+constexpr uint8_t kDigitalEdge = 0x80;    // page 7 register 2 (TAVOR): 1 = rising edge
+constexpr uint8_t kDigitalBitMask = 0x1F; // page 7 register 2 (TAVOR): the watched bit 0-21
+constexpr uint8_t kDigitalSource = 0x10;  // page 7 register 0 bit 4 (TAVOR)
+constexpr int kDigitalBits = 22;
+constexpr int kFlatTrim = 128; // factory trims: mid-scale
+
+} // namespace
+
+DirectBoard::DirectBoard(Clock &clock, DirectBoardConfig config, IrqLine *irq)
+    : clock_(clock), model_(config.model),
+      id_(config.id.value_or(config.model == DirectModel::Tavor ? kTavorId : kPellarId)),
+      ad_fitted_(config.ad), da_fitted_(config.da), irq_(irq),
+      analog_(std::make_unique<DirectBoardAnalog>(*this)) {
+  eeprom_error_ = eeprom_.open(factory_eeprom(), config.eeprom_path);
+  reset();
+}
+
+DirectBoard::~DirectBoard() = default;
+
+std::array<uint8_t, DirectBoard::kEepromSize> DirectBoard::factory_eeprom() const {
+  std::array<uint8_t, kEepromSize> bytes;
+  bytes.fill(0xFF);
+  for (int a = kProtectedFirst; a <= kProtectedLast; ++a)
+    bytes[a] = kFlatTrim; // the calibration block: trims at mid-scale
+  return bytes;
+}
+
+void DirectBoard::reset() {
+  std::lock_guard lock(mutex_);
+  page_ = 0;
+  dio_out_.fill(0);
+  dio_dir_.fill(0); // every line an input
+  counters_.fill(Counter{});
+  counter_data_.fill(0);
+  counter_select_ = 0;
+  pwms_.fill(Pwm{});
+  pwm_data_.fill(0);
+  int_control_ = int_select_ = control3_ = 0;
+  led_ = 1;
+  requests_ = 0;
+  trims_.fill(kFlatTrim);
+  ee_low_ = ee_high_ = ee_data_ = 0;
+  ee_busy_until_ = trim_busy_until_ = 0;
+  unlock_progress_.fill(0);
+  unlocked_.fill(false);
+  analog_->reset();
+  update_irq();
+}
+
+// --- the bus side --------------------------------------------------------------------
+
+uint32_t DirectBoard::read(uint32_t offset, Width width) {
+  std::lock_guard lock(mutex_);
+  Fault fault = Fault::None;
+  uint8_t page = page_;
+  uint32_t value = read_locked(offset, width, fault);
+  log_.record({false, width, offset, page, value, fault});
+  update_irq();
+  return value;
+}
+
+void DirectBoard::write(uint32_t offset, Width width, uint32_t value) {
+  std::lock_guard lock(mutex_);
+  Fault fault = Fault::None;
+  uint8_t page = page_;
+  uint64_t now = clock_.now_ns();
+  advance_to(now);
+  // The seam to the converter side: its registers, at any width, go there whole.
+  if (offset < kPageRegister && DirectBoardAnalog::owns(page_, offset, true))
+    analog_->write(page_, offset, width, value, now, fault);
+  else if (width != Width::W8)
+    fault = Fault::Width;
+  else
+    write_locked(offset, static_cast<uint8_t>(value), fault);
+  log_.record({true, width, offset, page, value, fault});
+  update_irq();
+}
+
+void DirectBoard::read_run(uint32_t offset, uint16_t *buffer, uint32_t count) {
+  std::unique_lock lock(mutex_);
+  if (page_ != kPageAd || offset != 0) {
+    lock.unlock();
+    for (uint32_t i = 0; i < count; ++i) // each word logged as its own read
+      buffer[i] = static_cast<uint16_t>(read(offset, Width::W16));
+    return;
+  }
+  // The A/D FIFO's run in one piece, each word still logged as its own read.
+  advance_to(clock_.now_ns());
+  analog_->read_words(buffer, count);
+  for (uint32_t i = 0; i < count; ++i)
+    log_.record({false, Width::W16, offset, page_, buffer[i], Fault::None});
+  update_irq();
+}
+
+void DirectBoard::sync() {
+  std::lock_guard lock(mutex_);
+  advance_to(clock_.now_ns());
+  update_irq();
+}
+
+uint64_t DirectBoard::next_event_ns() {
+  std::lock_guard lock(mutex_);
+  uint64_t now = clock_.now_ns();
+  advance_to(now);
+  update_irq();
+  if (!(int_control_ & kIntAd)) return kNever;
+  return analog_->next_event_ns(now);
+}
+
+void DirectBoard::advance_to(uint64_t now) {
+  for (Counter &c : counters_)
+    advance_counter(c, now);
+  analog_->advance_to(now);
+}
+
+uint32_t DirectBoard::read_locked(uint32_t offset, Width width, Fault &fault) {
+  uint64_t now = clock_.now_ns();
+  advance_to(now);
+  // The seam to the converter side (see write()).
+  if (offset < kPageRegister && DirectBoardAnalog::owns(page_, offset, false))
+    return analog_->read(page_, offset, width, now, fault);
+  if (width != Width::W8) {
+    fault = Fault::Width;
+    return floating_value(width);
+  }
+  if (offset == kPageRegister) return page_;
+  if (offset >= kLength) {
+    fault = Fault::Unmapped;
+    return 0xFF;
+  }
+  return read_paged(offset, fault);
+}
+
+void DirectBoard::write_locked(uint32_t offset, uint8_t value, Fault &fault) {
+  if (offset == kPageRegister) {
+    page_ = value;
+    return;
+  }
+  if (offset >= kLength) {
+    fault = Fault::Unmapped;
+    return;
+  }
+  write_paged(offset, value, fault);
+}
+
+uint8_t DirectBoard::read_paged(uint32_t reg, Fault &fault) {
+  uint64_t now = clock_.now_ns();
+  int ports = dio_ports();
+  switch (page_) {
+  case kPageDio:
+    if (reg < static_cast<uint32_t>(ports)) return pins(static_cast<int>(reg));
+    if (reg >= kDioDirection && reg < kDioDirection + ports) return dio_dir_[reg - kDioDirection];
+    break;
+  case kPageCounters:
+    if (reg < 4) return counter_data_[reg];
+    if (reg == kCounterSelect) return counter_select_;
+    if (reg >= kPwmData && reg < kPwmData + 3) return pwm_data_[reg - kPwmData];
+    if (reg == kCounterCommand || reg == kPwmCommand) {
+      fault = Fault::WriteOnly;
+      return 0xFF;
+    }
+    break;
+  case kPageEeprom:
+    switch (reg) {
+    case kEeAddressLow:
+      return ee_low_;
+    case kEeAddressHigh:
+      return ee_high_;
+    case kEeData:
+      return ee_data_;
+    case kEeStatus: {
+      uint8_t status = 0;
+      if (ee_busy_until_ > now || stuck_[static_cast<int>(Busy::Eeprom)]) status |= kEeBusy;
+      if (trim_busy_until_ > now || stuck_[static_cast<int>(Busy::TrimDac)]) status |= kTrimBusy;
+      return status;
+    }
+    case kEeCommand:
+    case kEeUnlockA:
+    case kEeUnlockB:
+      fault = Fault::WriteOnly;
+      return 0xFF;
+    }
+    break;
+  case kPageControl:
+    switch (reg) {
+    case kIntControl:
+      return int_control_;
+    case kIntStatus:
+      return interrupt_requests();
+    case kIntSelect:
+      return int_select_;
+    case kControl3:
+      return control3_;
+    case kLed:
+      return led_;
+    case kId8:
+      return kId8Value;
+    case kId9:
+      return kId9Value;
+    case kId10:
+      return kId10Value;
+    case kFpgaVersion:
+      return kFpga;
+    case kBoardId:
+      return id_;
+    case kId13:
+      return kId13Value;
+    }
+    break;
+  case kPagePresence:
+    if (reg == kAdFitted) return ad_fitted_ ? kAdFittedValue : 0;
+    if (reg == kDaFitted) return da_fitted_ ? kDaFittedValue : 0;
+    break;
+  }
+  fault = Fault::Unmapped;
+  return 0xFF;
+}
+
+void DirectBoard::write_paged(uint32_t reg, uint8_t value, Fault &fault) {
+  uint64_t now = clock_.now_ns();
+  int ports = dio_ports();
+  switch (page_) {
+  case kPageDio:
+    if (reg < static_cast<uint32_t>(ports)) {
+      std::array<uint8_t, 4> before{};
+      for (int p = 0; p < ports; ++p)
+        before[p] = pins(p);
+      dio_out_[reg] = value;
+      watch_digital(before);
+      return;
+    }
+    if (reg >= kDioDirection && reg < kDioDirection + ports) {
+      std::array<uint8_t, 4> before{};
+      for (int p = 0; p < ports; ++p)
+        before[p] = pins(p);
+      dio_dir_[reg - kDioDirection] = value;
+      watch_digital(before);
+      return;
+    }
+    break;
+  case kPageCounters:
+    if (reg < 4) {
+      counter_data_[reg] = value;
+      return;
+    }
+    if (reg == kCounterSelect) {
+      counter_select_ = value;
+      return;
+    }
+    if (reg == kCounterCommand) {
+      counter_command(value, now);
+      return;
+    }
+    if (reg >= kPwmData && reg < kPwmData + 3) {
+      pwm_data_[reg - kPwmData] = value;
+      return;
+    }
+    if (reg == kPwmCommand) {
+      pwm_command(value, now);
+      return;
+    }
+    break;
+  case kPageEeprom:
+    switch (reg) {
+    case kEeAddressLow:
+      ee_low_ = value;
+      return;
+    case kEeAddressHigh:
+      ee_high_ = value;
+      return;
+    case kEeData:
+      ee_data_ = value;
+      return;
+    case kEeCommand:
+      if (!eeprom_command(value, now)) fault = Fault::Locked;
+      return;
+    case kEeUnlockA:
+      unlock_byte(0, value);
+      return;
+    case kEeUnlockB:
+      unlock_byte(1, value);
+      return;
+    }
+    break;
+  case kPageControl:
+    switch (reg) {
+    case kIntControl:
+      int_control_ = value;
+      requests_ &= value; // a source switched off forgets its request
+      converters_changed();
+      return;
+    case kIntStatus:
+      requests_ &= ~(value & kUserSources);
+      return;
+    case kIntSelect:
+      int_select_ = value;
+      return;
+    case kControl3:
+      control3_ = value;
+      return;
+    case kLed:
+      led_ = value;
+      return;
+    }
+    if (reg >= kId8 && reg <= kId13) {
+      fault = Fault::ReadOnly;
+      return;
+    }
+    break;
+  case kPagePresence:
+    if (reg == kAdFitted || reg == kDaFitted) {
+      fault = Fault::ReadOnly;
+      return;
+    }
+    break;
+  }
+  fault = Fault::Unmapped;
+}
+
+// --- interrupts ------------------------------------------------------------------------
+
+uint8_t DirectBoard::interrupt_requests() const {
+  return static_cast<uint8_t>(requests_ | (analog_->ad_request() ? kIntAd : 0));
+}
+
+void DirectBoard::update_irq() {
+  bool level = (interrupt_requests() & int_control_) != 0;
+  if (level == line_) return;
+  line_ = level;
+  if (irq_) irq_->set(level);
+}
+
+void DirectBoard::converters_changed() {
+  if (irq_ && (int_control_ & kIntAd)) irq_->reschedule();
+}
+
+void DirectBoard::pulse_source(int bit) {
+  std::lock_guard lock(mutex_);
+  advance_to(clock_.now_ns());
+  uint8_t mask = static_cast<uint8_t>((1u << bit) & kUserSources);
+  if (int_control_ & mask) requests_ |= mask;
+  update_irq();
+}
+
+bool DirectBoard::irq_asserted() const {
+  std::lock_guard lock(mutex_);
+  return line_;
+}
+
+// --- digital I/O -----------------------------------------------------------------------
+
+uint8_t DirectBoard::dio_mask(int port) const {
+  if (model_ == DirectModel::Tavor && port == 0) return dio_dir_[0] & 1 ? 0xFF : 0;
+  return dio_dir_[port];
+}
+
+uint8_t DirectBoard::pins(int port) const {
+  uint8_t m = dio_mask(port);
+  return static_cast<uint8_t>((dio_out_[port] & m) | (dio_in_[port] & ~m));
+}
+
+// The TAVOR digital interrupt: a change of the watched line on the chosen edge.
+void DirectBoard::watch_digital(const std::array<uint8_t, 4> &before) {
+  if (model_ != DirectModel::Tavor || !(int_control_ & kDigitalSource)) return;
+  int bit = int_select_ & kDigitalBitMask;
+  if (bit >= kDigitalBits) return;
+  int port = bit / 8;
+  uint8_t m = static_cast<uint8_t>(1u << (bit % 8));
+  bool was = before[port] & m, now = pins(port) & m;
+  bool rising = int_select_ & kDigitalEdge;
+  if (was != now && now == rising) requests_ |= kDigitalSource;
+}
+
+void DirectBoard::set_digital_input(int port, uint8_t value) {
+  std::lock_guard lock(mutex_);
+  advance_to(clock_.now_ns());
+  std::array<uint8_t, 4> before{};
+  for (int p = 0; p < dio_ports(); ++p)
+    before[p] = pins(p);
+  dio_in_[port % dio_ports()] = value;
+  watch_digital(before);
+  update_irq();
+}
+
+uint8_t DirectBoard::digital_output(int port) const {
+  std::lock_guard lock(mutex_);
+  return dio_out_[port % dio_ports()];
+}
+
+uint8_t DirectBoard::direction_mask(int port) const {
+  std::lock_guard lock(mutex_);
+  return dio_mask(port % dio_ports());
+}
+
+// --- EEPROM and trim DACs --------------------------------------------------------------
+
+// Each register takes its own sequence; a byte out of order starts it again and closes
+// an unlock not yet used.
+void DirectBoard::unlock_byte(int which, uint8_t value) {
+  const uint8_t *sequence = which == 0 ? kUnlockA : kUnlockB;
+  int &progress = unlock_progress_[which];
+  if (value == sequence[progress]) {
+    if (++progress == 2) {
+      unlocked_[which] = true;
+      progress = 0;
+    }
+    return;
+  }
+  unlocked_[which] = false;
+  progress = value == sequence[0] ? 1 : 0;
+}
+
+bool DirectBoard::eeprom_command(uint8_t value, uint64_t now) {
+  int address = (ee_high_ << 8 | ee_low_) & (kEepromSize - 1);
+  switch (value) {
+  case kEeRead:
+    ee_data_ = eeprom_.read(address);
+    ee_busy_until_ = now + kEepromReadNs;
+    return true;
+  case kEeWrite: {
+    bool protect = address >= kProtectedFirst && address <= kProtectedLast;
+    bool open = unlocked_[protect ? 1 : 0];
+    unlocked_.fill(false);   // an unlock opens one write command, taken or refused
+    if (!open) return false; // refused: nothing stored, the EEPROM is not busy
+    eeprom_.write(address, ee_data_);
+    ee_busy_until_ = now + kEepromWriteNs;
+    return true;
+  }
+  case kTrimLoad:
+    if (ee_low_ < kTrimDacs) trims_[ee_low_] = ee_data_;
+    trim_busy_until_ = now + kTrimNs;
+    return true;
+  }
+  return true;
+}
+
+// --- test-facing side ------------------------------------------------------------------
+
+uint8_t DirectBoard::page() const {
+  std::lock_guard lock(mutex_);
+  return page_;
+}
+
+bool DirectBoard::led_lit() const {
+  std::lock_guard lock(mutex_);
+  return led_ == 0;
+}
+
+uint8_t DirectBoard::eeprom(int address) const {
+  std::lock_guard lock(mutex_);
+  return eeprom_.read(address);
+}
+
+void DirectBoard::set_eeprom(int address, uint8_t value) {
+  std::lock_guard lock(mutex_);
+  eeprom_.write(address, value);
+}
+
+uint8_t DirectBoard::trim_dac(int index) const {
+  std::lock_guard lock(mutex_);
+  return trims_[index % kTrimDacs];
+}
+
+uint8_t DirectBoard::control(uint32_t reg) const {
+  std::lock_guard lock(mutex_);
+  switch (reg) {
+  case kIntControl:
+    return int_control_;
+  case kIntSelect:
+    return int_select_;
+  case kControl3:
+    return control3_;
+  default:
+    return led_;
+  }
+}
+
+void DirectBoard::stick(Busy bit, bool stuck) {
+  std::lock_guard lock(mutex_);
+  stuck_[static_cast<int>(bit)] = stuck;
+}
+
+void DirectBoard::keep_log(bool on) {
+  std::lock_guard lock(mutex_);
+  log_.keep(on);
+}
+
+std::vector<DirectBoard::Access> DirectBoard::log() const {
+  std::lock_guard lock(mutex_);
+  return log_.entries();
+}
+
+std::vector<DirectBoard::Access> DirectBoard::faults() const {
+  std::lock_guard lock(mutex_);
+  return log_.faults();
+}
+
+void DirectBoard::clear_log() {
+  std::lock_guard lock(mutex_);
+  log_.clear();
+}
+
+// --- machine files ---------------------------------------------------------------------
+
+namespace {
+
+// Reads one key of a TAVOR or PELLAR line into the config or the inputs to set.
+struct DirectSetup {
+  DirectBoardConfig config;
+  std::array<std::optional<Signal>, DirectBoardAnalog::kChannels> inputs{};
+  std::array<std::optional<uint8_t>, 4> digital{};
+};
+
+bool parse_direct_key(DirectSetup &setup, const std::string &key, const std::string &value,
+                      std::string &error, const char *model, unsigned ports) {
+  if (auto n = keys::index_of(key, "ain", DirectBoardAnalog::kChannels)) {
+    auto signal = parse_signal(value, *n + 1);
+    if (!signal) return keys::bad_value(error, key, value);
+    setup.inputs[*n] = *signal;
+    return true;
+  }
+  if (auto n = keys::index_of(key, "din", ports)) {
+    auto byte = keys::whole(value, 0xFF);
+    if (!byte) return keys::bad_value(error, key, value);
+    setup.digital[*n] = static_cast<uint8_t>(*byte);
+    return true;
+  }
+  if (key == "id") {
+    auto byte = keys::whole(value, 0xFF);
+    if (!byte) return keys::bad_value(error, key, value);
+    setup.config.id = static_cast<uint8_t>(*byte);
+    return true;
+  }
+  if (key == "ad" || key == "da") {
+    auto flag = keys::whole(value, 1);
+    if (!flag || value.size() != 1) return keys::bad_value(error, key, value);
+    (key == "ad" ? setup.config.ad : setup.config.da) = *flag == 1;
+    return true;
+  }
+  if (key == "eeprom") {
+    setup.config.eeprom_path = value;
+    return true;
+  }
+  return keys::unknown_key(error, key, model);
+}
+
+} // namespace
+
+void register_direct_boards(ModelRegistry &registry) {
+  for (DirectModel model : {DirectModel::Tavor, DirectModel::Pellar}) {
+    const char *name = model == DirectModel::Tavor ? "TAVOR" : "PELLAR";
+    unsigned ports = model == DirectModel::Tavor ? 3 : 4;
+    std::vector<std::string> names = {"irq", "id", "ad", "da", "eeprom"};
+    for (const std::string &k : keys::numbered("ain", DirectBoardAnalog::kChannels))
+      names.push_back(k);
+    for (const std::string &k : keys::numbered("din", static_cast<int>(ports)))
+      names.push_back(k);
+    auto make = [model, name, ports](Machine &machine, const ModelLine &line) -> std::string {
+      DirectSetup setup;
+      setup.config.model = model;
+      std::string error;
+      for (const auto &[key, value] : line.keys)
+        if (!parse_direct_key(setup, key, value, error, name, ports)) return error;
+      IrqLine *irq = line.irq ? &machine.irq_line(static_cast<int>(*line.irq)) : nullptr;
+      auto &board = machine.add_device<DirectBoard>(line.base, DirectBoard::kLength,
+                                                    machine.clock(), setup.config, irq);
+      if (!board.eeprom_error().empty()) return board.eeprom_error();
+      for (int c = 0; c < DirectBoardAnalog::kChannels; ++c)
+        if (setup.inputs[c]) board.analog().set_input(c, *setup.inputs[c]);
+      for (unsigned p = 0; p < ports; ++p)
+        if (setup.digital[p]) board.set_digital_input(static_cast<int>(p), *setup.digital[p]);
+      return "";
+    };
+    registry.add({name, std::move(names), make});
+  }
+}
+
+} // namespace sim
