@@ -11,6 +11,7 @@
 #include "sbc_board_config.h"
 #include "tessin_board.h"
 #include "watchdog_block.h"
+#include "wispdioq_board.h"
 
 namespace sim {
 
@@ -27,6 +28,7 @@ const ModelRegistry &ModelRegistry::builtin() {
     register_merlo_boards(r);
     register_direct_boards(r);
     register_flat_boards(r);
+    register_wispdioq(r);
     return r;
   }();
   return registry;
