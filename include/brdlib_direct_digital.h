@@ -36,9 +36,10 @@ extern "C" {
  * WISPDIOQ: sixteen registers from BaseAddress, +15 the page register (pages 0-2);
  * every operation ends with page 0 selected unless its description says otherwise.
  *
- * Board type code. WISPDIOQ has none of its own: a program passes BRDTYPE_RAW (127),
- * which registers the board's sixteen ports and its interrupt IntLevel with the
- * user-interrupt service and no data queue; BRDTYPE_WISPDIOQ names it.
+ * Board type code. WISPDIOQ has none of its own: a program passes 49, BRDTYPE_WISPDIOQ,
+ * an ISA code without a board of the generic API, which registers the board's sixteen
+ * ports and its interrupt IntLevel with the WISPDIOQ interrupt service (which reads and
+ * clears the latched edges) and no data queue.
  *
  * WISPDIOQInitBoard leaves InUse 0: the generic API does not take the handle, and
  * brdFree does not release the board: WISPDIOQFreeBoard does. One WISPDIOQ digital
@@ -46,7 +47,7 @@ extern "C" {
  * any WISPDIOQ board fails with 16 until WISPDIOQDigitalInterruptCancel.
  * ------------------------------------------------------------------------- */
 
-#define BRDTYPE_WISPDIOQ 127
+#define BRDTYPE_WISPDIOQ 49
 
 #pragma pack(push, 1)
 

@@ -5,6 +5,7 @@
 #include "boards/descriptor.h"
 #include "boards/pwm_circuit.h"
 #include "paged_service.h"
+#include "wispdioq_service.h"
 
 namespace brd {
 
@@ -40,5 +41,12 @@ constexpr BoardDescriptor kVorinhexbBoard{.type = BRD_VORINHEXB,
                                           .io = {.family = 45},
                                           .conversions = conversions_both({.cls = AdClass::Bits12}),
                                           .fpga_revision = true};
+
+// The code a WISPDIOQ program passes: its ports and interrupt, with its own routine.
+constexpr BoardDescriptor kType49Board{
+    .type = 49,
+    .io = {.isa = BoardResources::Isa::IoAndInterrupt,
+           .family = 49,
+           .routine = direct::wispdioq::service_routine}};
 
 } // namespace brd

@@ -342,6 +342,17 @@ TEST_F(Wispdioq, EdgeInterruptCallsBackUntilCancelled) {
   EXPECT_EQ(board_->IntActive, 1);
   EXPECT_EQ(board_->IntOperation[2].ServiceCode, 8);
 
+  // The service clears the edges it read and puts the page and register 7 back.
+  ASSERT_EQ(WISPDIOQDIOLock(board_, 0x20), 0);
+  ASSERT_EQ(WISPDIOQDIOOutputBit(board_, 0, 0, 1), 0);
+  settle();
+  EXPECT_EQ(g_calls, 1);
+  EXPECT_EQ(model_->edges_latched(0), 0);
+  EXPECT_EQ(model_->lock_bits(), 0x20);
+  EXPECT_EQ(model_->sub_page(), 2);
+  EXPECT_EQ(model_->page(), 0);
+  ASSERT_EQ(WISPDIOQDIOOutputBit(board_, 0, 0, 0), 0);
+  g_calls = 0;
   for (int i = 0; i < 3; ++i) {
     ASSERT_EQ(WISPDIOQDIOOutputBit(board_, 0, 0, 1), 0);
     settle();
