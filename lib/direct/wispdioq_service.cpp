@@ -5,7 +5,7 @@
 
 #include "direct_board.h"
 #include "hw/ports.h"
-#include "hw/service/plugin_messages.h"
+#include "paged_service.h"
 #include "wispdioq.h"
 
 namespace brd::direct::wispdioq {
@@ -28,11 +28,7 @@ bool service_routine(service::Service &service, uint8_t number) {
   PortWrite8(base + kLockSubPage, reg7);
   PortWrite8(base + kPageRegister, page);
   if (!latched) return false;
-  for (uint32_t type = 0; type < service::kServiceTypes; ++type) {
-    const service::TypeState &t = board->types[type];
-    if (t.enabled && t.info.TransferKind == kTransferCallback)
-      service.post_event(number, type, kEventData, 0);
-  }
+  post_user_events(service, number, *board);
   return true;
 }
 

@@ -72,7 +72,7 @@ uint32_t FlatDirectBoard::read(uint32_t offset, Width width) {
     fault = AccessFault::Width;
   else
     value = read_locked(offset, fault);
-  log_.record({false, width, offset, 0, value, fault});
+  record({false, width, offset, 0, value, fault});
   return value;
 }
 
@@ -83,7 +83,7 @@ void FlatDirectBoard::write(uint32_t offset, Width width, uint32_t value) {
     fault = AccessFault::Width;
   else
     write_locked(offset, static_cast<uint8_t>(value), fault);
-  log_.record({true, width, offset, 0, value, fault});
+  record({true, width, offset, 0, value, fault});
 }
 
 uint8_t FlatDirectBoard::read_locked(uint32_t offset, AccessFault &fault) {
@@ -193,23 +193,6 @@ void FlatDirectBoard::pulse_source(int bit) {
   if (!irq_ || !(int_enable_ & kIntSources & (1u << bit))) return;
   irq_->lower();
   irq_->raise();
-}
-
-void FlatDirectBoard::keep_log(bool on) {
-  std::lock_guard lock(mutex_);
-  log_.keep(on);
-}
-std::vector<LoggedAccess> FlatDirectBoard::log() const {
-  std::lock_guard lock(mutex_);
-  return log_.entries();
-}
-std::vector<LoggedAccess> FlatDirectBoard::faults() const {
-  std::lock_guard lock(mutex_);
-  return log_.faults();
-}
-void FlatDirectBoard::clear_log() {
-  std::lock_guard lock(mutex_);
-  log_.clear();
 }
 
 FlatDirectBoard &add_flat_board(Machine &machine, uint32_t base, uint32_t slot, int irq,

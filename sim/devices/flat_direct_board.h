@@ -30,7 +30,7 @@ struct FlatBoardConfig {
   uint8_t fpga = 0x21;       // register 120
 };
 
-class FlatDirectBoard : public Device {
+class FlatDirectBoard : public Device, public LoggingModel {
 public:
   static constexpr uint32_t kLength = 256;
 
@@ -89,10 +89,6 @@ public:
   /// The counters and PWM generators, as the paged boards' model keeps them.
   DirectBoard &timers() { return timers_; }
 
-  void keep_log(bool on);
-  std::vector<LoggedAccess> log() const;
-  std::vector<LoggedAccess> faults() const;
-  void clear_log();
 
 private:
   uint8_t read_locked(uint32_t offset, AccessFault &fault);
@@ -113,7 +109,6 @@ private:
   std::array<uint8_t, 12> out_{}, in_{}, dir_reg_{};
   uint8_t int_enable_ = 0, led_ = 1, counter_output_ = 0, control239_ = 0;
   std::vector<Timed> config_;
-  AccessLog log_;
 };
 
 /// Adds a card of `config` at `base` in PCI slot `slot`, with its interrupt on `irq`

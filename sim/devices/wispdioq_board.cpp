@@ -80,7 +80,7 @@ uint32_t WispdioqBoard::read(uint32_t offset, Width width) {
     fault = AccessFault::Width;
   else
     value = read_locked(offset, fault);
-  log_.record({false, width, offset, page, value, fault});
+  record({false, width, offset, page, value, fault});
   return value;
 }
 
@@ -94,7 +94,7 @@ void WispdioqBoard::write(uint32_t offset, Width width, uint32_t value) {
   else
     write_locked(offset, static_cast<uint8_t>(value), fault);
   watch(before);
-  log_.record({true, width, offset, page, value, fault});
+  record({true, width, offset, page, value, fault});
 }
 
 uint8_t WispdioqBoard::read_locked(uint32_t offset, AccessFault &fault) {
@@ -261,8 +261,6 @@ WISPDIOQ_GETTER(uint8_t, edge_config(int port), edge_config_[port % kEdgePorts])
 WISPDIOQ_GETTER(uint8_t, edge_enable(int port), edge_enable_[port % kEdgePorts])
 WISPDIOQ_GETTER(uint8_t, edges_latched(int port), latched_[port % kEdgePorts])
 WISPDIOQ_GETTER(uint8_t, eeprom(int address), eeprom_[address & 0xFF])
-WISPDIOQ_GETTER(std::vector<LoggedAccess>, log(), log_.entries())
-WISPDIOQ_GETTER(std::vector<LoggedAccess>, faults(), log_.faults())
 #undef WISPDIOQ_GETTER
 
 void WispdioqBoard::set_eeprom(int address, uint8_t value) {
@@ -272,14 +270,6 @@ void WispdioqBoard::set_eeprom(int address, uint8_t value) {
 void WispdioqBoard::stick_busy(bool stuck) {
   std::lock_guard lock(mutex_);
   stuck_ = stuck;
-}
-void WispdioqBoard::keep_log(bool on) {
-  std::lock_guard lock(mutex_);
-  log_.keep(on);
-}
-void WispdioqBoard::clear_log() {
-  std::lock_guard lock(mutex_);
-  log_.clear();
 }
 
 void register_wispdioq(ModelRegistry &registry) {

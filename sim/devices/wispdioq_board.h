@@ -29,7 +29,7 @@ struct WispdioqConfig {
                                // 7 SerialConfig
 };
 
-class WispdioqBoard : public Device {
+class WispdioqBoard : public Device, public LoggingModel {
 public:
   static constexpr uint32_t kLength = 16;
   static constexpr uint32_t kPageRegister = 15; // R/W pages 0-2
@@ -87,10 +87,6 @@ public:
   /// The EEPROM's busy bit never clears.
   void stick_busy(bool stuck = true);
 
-  void keep_log(bool on);
-  std::vector<LoggedAccess> log() const;
-  std::vector<LoggedAccess> faults() const;
-  void clear_log();
 
 private:
   uint8_t read_locked(uint32_t offset, AccessFault &fault);
@@ -117,7 +113,6 @@ private:
   int unlock_progress_ = 0;
   bool unlocked_ = false, stuck_ = false;
   uint64_t ee_busy_until_ = 0;
-  AccessLog log_;
 };
 
 /// Makes WISPDIOQ known to machine files: keys irq, id=0xNN, caps=0xNN, dinN=0xBYTE.
