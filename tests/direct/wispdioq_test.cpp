@@ -249,6 +249,14 @@ TEST_F(Wispdioq, LockSubPageAndPullUpDown) {
 TEST_F(Wispdioq, EepromWritesAndReads) {
   init();
   ASSERT_EQ(WISPDIOQEEPROMWrite(board_, 200, 0x3C), 0) << brd::last_error_text();
+  // The busy polls of register 14 kept once each.
+  std::vector<Reg> regs;
+  for (const Reg &r : regs_of(*model_))
+    if (r.write || regs.empty() || !(regs.back() == r)) regs.push_back(r);
+  const std::vector<Reg> write = {P(0, 0),         R(0, 14),        W(0, 11, 0xA5),
+                                  W(0, 11, 0x5A),  W(0, 12, 200),   W(0, 13, 0x3C),
+                                  W(0, 14, 0x80),  R(0, 14),        P(0, 0)};
+  EXPECT_EQ(regs, write);
   EXPECT_EQ(model_->eeprom(200), 0x3C);
   uint32_t v = 0;
   ASSERT_EQ(WISPDIOQEEPROMRead(board_, 200, &v), 0);
@@ -371,7 +379,12 @@ TEST_F(Wispdioq, EdgeInterruptCallsBackUntilCancelled) {
                "Interrupt is already active, concurrent interrupts are not supported!");
   (void)other;
 
+  model_->clear_log();
   ASSERT_EQ(WISPDIOQDigitalInterruptCancel(board_), 0);
+  const std::vector<Reg> cancel = {P(0, 0),       R(0, 7),    W(0, 7, 0xA0), W(0, 8, 0),
+                                   W(0, 9, 0),    W(0, 10, 0), R(0, 7),      W(0, 7, 0xE0),
+                                   W(0, 8, 0),    W(0, 9, 0),  W(0, 10, 0),  P(0, 0)};
+  EXPECT_EQ(regs_of(*model_), cancel); // the lock bits of register 7 kept
   EXPECT_EQ(model_->sub_page(), 3);
   EXPECT_EQ(model_->edge_enable(0), 0);
   ASSERT_EQ(WISPDIOQDIOOutputBit(board_, 0, 0, 1), 0);
