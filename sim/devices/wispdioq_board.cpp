@@ -20,6 +20,7 @@ constexpr uint8_t kSubConfig = 1, kSubEnable = 2, kSubLatched = 3;
 WispdioqBoard::WispdioqBoard(Clock &clock, WispdioqConfig config, IrqLine *irq)
     : clock_(clock), id_(config.id.value_or(kBoardId)), capabilities_(config.capabilities & 0xE0),
       irq_(irq) {
+  set_paged(); // the service routine selects page 0 and sub-page 3 and puts both back
   eeprom_.fill(0xFF);
   reset();
 }
