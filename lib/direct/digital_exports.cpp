@@ -14,9 +14,9 @@ namespace {
 
 // Both records carry the same field names in their own order.
 template <class Record> CounterArgs args_of(const Record &r) {
-  return {r.CounterNumber, r.CounterData,    r.ClockSource, r.OutputEnable,
+  return {r.CounterNumber,  r.CounterData,    r.ClockSource, r.OutputEnable,
           r.OutputPolarity, r.CountDirection, r.Reload,      r.CounterCommand,
-          r.CommandData,   r.PulseWidth,     r.Rate};
+          r.CommandData,    r.PulseWidth,     r.Rate};
 }
 
 template <class Record>

@@ -66,7 +66,8 @@ BRDERROR dio_output_byte(const Model &model, BoardInfo *board, uint32_t port, ui
   if (port >= model.dio_ports) return set_error(5, port_text(model));
   DioPages pages = pages_of(model, board);
   enter_page(board, model, pages.data);
-  write_reg(board, data_reg(model, port), pages.inverted ? static_cast<uint8_t>(255 - value) : value);
+  uint8_t written = pages.inverted ? static_cast<uint8_t>(255 - value) : value;
+  write_reg(board, data_reg(model, port), written);
   leave_page(board, model);
   board->DioShadow[port] = value;
   return 0;

@@ -5,7 +5,6 @@
 #include "boards/descriptor.h"
 #include "hw/driver.h"
 
-
 namespace brd::direct {
 
 BRDERROR pci_register_board(const PciIds &defaults, BRDINITPARAMS *params, BoardInfo **board) {

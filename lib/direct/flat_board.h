@@ -53,7 +53,7 @@ struct FlatBoard {
   const char *id_text;
   const Step *set_rate; // sequences, ended by Op::End
   const Step *config;
-  bool stores_commands;    // every command byte written goes into CounterCommand
+  bool stores_commands;      // every command byte written goes into CounterCommand
   const UserSource *sources; // by source number
   uint32_t max_source;
   std::atomic<bool> *active; // the model's armed-interrupt flag, process-wide

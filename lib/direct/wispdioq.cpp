@@ -121,8 +121,7 @@ BRDERROR led(BoardInfo *board, uint32_t state) {
 // Values up to 0x3F pass, whatever the text says: one lock bit for each of six ports.
 BRDERROR dio_lock(BoardInfo *board, uint32_t lock) {
   if (!board) return set_error(5, kNullBoard);
-  if (lock > 0x3F)
-    return set_error(5, "INVALID DIO LOCK SPECIFIED.  VALID VALUES: 0X00 - 0x1F");
+  if (lock > 0x3F) return set_error(5, "INVALID DIO LOCK SPECIFIED.  VALID VALUES: 0X00 - 0x1F");
   select_page(board, kPageAd);
   uint8_t value = read_reg(board, kLockSubPage);
   write_reg(board, kLockSubPage, static_cast<uint8_t>((value & 0xC0) | lock));
@@ -144,8 +143,7 @@ BRDERROR check_raw(const BoardInfo *board, uint32_t page, uint32_t reg) {
   if (page > kMaxPage)
     return set_error(5, "INVALID PAGE VALUE SPECIFIED : The valid Page values are 0x0-0x02");
   if (reg > 15)
-    return set_error(5,
-                     "INVALID REGISTER VALUE SPECIFIED : The valid Register values are 0x0-0xF");
+    return set_error(5, "INVALID REGISTER VALUE SPECIFIED : The valid Register values are 0x0-0xF");
   return 0;
 }
 

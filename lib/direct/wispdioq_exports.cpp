@@ -31,8 +31,7 @@ BRDERROR WISPDIOQDIOConfigAll(BoardInfo *board, uint32_t *directions) {
 BRDERROR WISPDIOQDIOOutputByte(BoardInfo *board, uint32_t port, uint32_t value) {
   if (!board) return brd::set_error(5, kNullArgument);
   if (port >= kWispdioq.dio_ports) return brd::set_error(5, kPortText);
-  if (value > 255)
-    return brd::set_error(5, "INVALID DATTA SPECIFIED.  VALID VALUES: 0 - 255");
+  if (value > 255) return brd::set_error(5, "INVALID DATTA SPECIFIED.  VALID VALUES: 0 - 255");
   return dio_output_byte(kWispdioq, board, port, static_cast<uint8_t>(value));
 }
 BRDERROR WISPDIOQDIOInputByte(BoardInfo *board, uint32_t port, uint32_t *value) {

@@ -100,8 +100,7 @@ BRDERROR serial_port_address_config(BoardInfo *board, uint32_t port, uint32_t ad
   if (!board) return set_error(5, kNullBoardInfo);
   if (port > 3) return set_error(5, kSerialPortText);
   if (address > 0x7F)
-    return set_error(5,
-                     "Invalid Address value specified : Valid Address  values are (0x00-0x7F)");
+    return set_error(5, "Invalid Address value specified : Valid Address  values are (0x00-0x7F)");
   select_page(board, kPage1);
   if (!capability(board, kSerialAddrConfigBit))
     return set_error(1, "Serial ports are not configurable");

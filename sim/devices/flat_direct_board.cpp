@@ -198,8 +198,8 @@ void FlatDirectBoard::pulse_source(int bit) {
 FlatDirectBoard &add_flat_board(Machine &machine, uint32_t base, uint32_t slot, int irq,
                                 FlatBoardConfig config) {
   IrqLine *line = irq >= 0 ? &machine.irq_line(irq) : nullptr;
-  auto &board = machine.add_device<FlatDirectBoard>(base, FlatDirectBoard::kLength,
-                                                     machine.clock(), config, line);
+  auto &board = machine.add_device<FlatDirectBoard>(base, FlatDirectBoard::kLength, machine.clock(),
+                                                    config, line);
   bool navimax = config.model == FlatModel::Navimax;
   PciCard card;
   card.vendor_id = navimax ? FlatDirectBoard::kNavimaxVendor : FlatDirectBoard::kZanderVendor;
@@ -237,7 +237,8 @@ void register_flat_boards(ModelRegistry &registry) {
           return keys::unknown_key(error, key, name), error;
       }
       int irq = line.irq ? static_cast<int>(*line.irq) : -1;
-      FlatDirectBoard &board = add_flat_board(machine, line.base, line.slot.value_or(0), irq, config);
+      FlatDirectBoard &board =
+          add_flat_board(machine, line.base, line.slot.value_or(0), irq, config);
       for (unsigned p = 0; p < ports; ++p)
         if (inputs[p]) board.set_digital_input(static_cast<int>(p), *inputs[p]);
       return "";

@@ -34,9 +34,9 @@ class FlatDirectBoard : public Device, public LoggingModel {
 public:
   static constexpr uint32_t kLength = 256;
 
-  static constexpr uint32_t kPortData = 32;       // 32-37: ports 0-5; R lines, W output latch
-  static constexpr uint32_t kPortDirection = 40;  // 40-45: ports 0-5 (NAVIMAX: see below)
-  static constexpr uint32_t kTimerFirst = 48;     // 48-59: page 3 registers 0-11 of TAVOR
+  static constexpr uint32_t kPortData = 32;      // 32-37: ports 0-5; R lines, W output latch
+  static constexpr uint32_t kPortDirection = 40; // 40-45: ports 0-5 (NAVIMAX: see below)
+  static constexpr uint32_t kTimerFirst = 48;    // 48-59: page 3 registers 0-11 of TAVOR
   static constexpr uint32_t kTimerLast = 59;
   static constexpr uint32_t kCounterOutput = 55;  // NAVIMAX: bit 0 counters 0-3, bit 1 4-7
   static constexpr uint32_t kHighData = 96;       // NAVIMAX 96-101: ports 6-11
@@ -47,7 +47,7 @@ public:
   static constexpr uint32_t kConfig = 118;        // ZANDER: configuration register
   static constexpr uint32_t kFpgaVersion = 120;   // 120-127 R identification
   static constexpr uint32_t kBoardId = 121;
-  static constexpr uint32_t kControl239 = 239;    // NAVIMAX: W 0x80 at initialisation
+  static constexpr uint32_t kControl239 = 239; // NAVIMAX: W 0x80 at initialisation
   static constexpr uint8_t kIntSources = 0x3E;
 
   static constexpr uint8_t kNavimaxId = 10, kZanderId = 11;
@@ -88,7 +88,6 @@ public:
   void pulse_source(int bit);
   /// The counters and PWM generators, as the paged boards' model keeps them.
   DirectBoard &timers() { return timers_; }
-
 
 private:
   uint8_t read_locked(uint32_t offset, AccessFault &fault);

@@ -117,8 +117,7 @@ uint8_t WispdioqBoard::read_locked(uint32_t offset, AccessFault &fault) {
     }
     if (offset == kEeAddress) return ee_address_;
     if (offset == kEeData) return ee_data_;
-    if (offset == kEeCommand)
-      return stuck_ || clock_.now_ns() < ee_busy_until_ ? kEeBusy : 0;
+    if (offset == kEeCommand) return stuck_ || clock_.now_ns() < ee_busy_until_ ? kEeBusy : 0;
     break;
   case 1:
     if (offset < 4) return serial_config_[offset];
@@ -150,8 +149,10 @@ void WispdioqBoard::write_locked(uint32_t offset, uint8_t value, AccessFault &fa
   switch (page_) {
   case 0:
     if (offset < kPorts) {
-      if (locked) fault = AccessFault::Locked;
-      else out_[offset] = value;
+      if (locked)
+        fault = AccessFault::Locked;
+      else
+        out_[offset] = value;
       return;
     }
     if (offset == kLockSubPage) {
@@ -212,8 +213,10 @@ void WispdioqBoard::write_locked(uint32_t offset, uint8_t value, AccessFault &fa
     break;
   case 2:
     if (offset < kPorts) {
-      if (locked) fault = AccessFault::Locked;
-      else dir_[offset] = value;
+      if (locked)
+        fault = AccessFault::Locked;
+      else
+        dir_[offset] = value;
       return;
     }
     break;
@@ -252,7 +255,7 @@ WISPDIOQ_GETTER(uint8_t, direction_mask(int port), dio_direct() ? dir_[port % kP
 WISPDIOQ_GETTER(uint8_t, lines(int port), lines_locked(port % kPorts))
 WISPDIOQ_GETTER(uint8_t, page(), page_)
 WISPDIOQ_GETTER(uint8_t, sub_page(), static_cast<uint8_t>(lock_sub_ >> kSubPageShift))
-WISPDIOQ_GETTER(uint8_t, lock_bits(), lock_sub_ & kLockBits)
+WISPDIOQ_GETTER(uint8_t, lock_bits(), lock_sub_ &kLockBits)
 WISPDIOQ_GETTER(uint8_t, pull_up_down(), pud_)
 WISPDIOQ_GETTER(bool, led_lit(), led_ == 1)
 WISPDIOQ_GETTER(uint8_t, serial_config(int port), serial_config_[port % 4])
@@ -277,30 +280,30 @@ void register_wispdioq(ModelRegistry &registry) {
   std::vector<std::string> names = {"irq", "id", "caps"};
   for (const std::string &k : keys::numbered("din", WispdioqBoard::kPorts))
     names.push_back(k);
-  registry.add({"WISPDIOQ", std::move(names),
-                [](Machine &machine, const ModelLine &line) -> std::string {
-                  WispdioqConfig config;
-                  std::array<std::optional<uint8_t>, WispdioqBoard::kPorts> inputs{};
-                  std::string error;
-                  for (const auto &[key, value] : line.keys) {
-                    auto byte = keys::whole(value, 0xFF);
-                    if (!byte) return keys::bad_value(error, key, value), error;
-                    if (auto n = keys::index_of(key, "din", WispdioqBoard::kPorts))
-                      inputs[*n] = static_cast<uint8_t>(*byte);
-                    else if (key == "id")
-                      config.id = static_cast<uint8_t>(*byte);
-                    else if (key == "caps")
-                      config.capabilities = static_cast<uint8_t>(*byte);
-                    else
-                      return keys::unknown_key(error, key, "WISPDIOQ"), error;
-                  }
-                  IrqLine *irq = line.irq ? &machine.irq_line(static_cast<int>(*line.irq)) : nullptr;
-                  auto &board = machine.add_device<WispdioqBoard>(line.base, WispdioqBoard::kLength,
-                                                                  machine.clock(), config, irq);
-                  for (int p = 0; p < WispdioqBoard::kPorts; ++p)
-                    if (inputs[p]) board.set_digital_input(p, inputs[p]);
-                  return "";
-                }});
+  registry.add(
+      {"WISPDIOQ", std::move(names), [](Machine &machine, const ModelLine &line) -> std::string {
+         WispdioqConfig config;
+         std::array<std::optional<uint8_t>, WispdioqBoard::kPorts> inputs{};
+         std::string error;
+         for (const auto &[key, value] : line.keys) {
+           auto byte = keys::whole(value, 0xFF);
+           if (!byte) return keys::bad_value(error, key, value), error;
+           if (auto n = keys::index_of(key, "din", WispdioqBoard::kPorts))
+             inputs[*n] = static_cast<uint8_t>(*byte);
+           else if (key == "id")
+             config.id = static_cast<uint8_t>(*byte);
+           else if (key == "caps")
+             config.capabilities = static_cast<uint8_t>(*byte);
+           else
+             return keys::unknown_key(error, key, "WISPDIOQ"), error;
+         }
+         IrqLine *irq = line.irq ? &machine.irq_line(static_cast<int>(*line.irq)) : nullptr;
+         auto &board = machine.add_device<WispdioqBoard>(line.base, WispdioqBoard::kLength,
+                                                         machine.clock(), config, irq);
+         for (int p = 0; p < WispdioqBoard::kPorts; ++p)
+           if (inputs[p]) board.set_digital_input(p, inputs[p]);
+         return "";
+       }});
 }
 
 } // namespace sim

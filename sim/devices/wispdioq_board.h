@@ -24,7 +24,7 @@ namespace sim {
 class ModelRegistry;
 
 struct WispdioqConfig {
-  std::optional<uint8_t> id; // page 1 register 11; default kBoardId
+  std::optional<uint8_t> id;   // page 1 register 11; default kBoardId
   uint8_t capabilities = 0xE0; // page 1 register 10 bits 5 DioDirect, 6 SerialAddrConfig,
                                // 7 SerialConfig
 };
@@ -44,7 +44,7 @@ public:
   // Page 1.
   static constexpr uint32_t kSerialAddress = 4; // 4-7; 0-3 the configuration bytes
   static constexpr uint32_t kSerialIntAddress = 8;
-  static constexpr uint32_t kPullUpDown = 9; // bit n: undriven lines of port n pulled up
+  static constexpr uint32_t kPullUpDown = 9;    // bit n: undriven lines of port n pulled up
   static constexpr uint32_t kCapabilities = 10; // R capabilities; W LED state (1 lit)
   static constexpr uint32_t kBoardIdReg = 11;   // 11-14 R identification
 
@@ -86,7 +86,6 @@ public:
   void set_eeprom(int address, uint8_t value);
   /// The EEPROM's busy bit never clears.
   void stick_busy(bool stuck = true);
-
 
 private:
   uint8_t read_locked(uint32_t offset, AccessFault &fault);

@@ -184,7 +184,8 @@ TEST_F(DirectDigitalApi, PortsAndCounters) {
   ASSERT_EQ(brdInp(0xE000 + 42, &reg), 0);
   EXPECT_EQ(reg, 3);
   EXPECT_EQ(ZANDERDIOInputBit(z, 6, 0, &bit), 5);
-  EXPECT_EQ(last_text(), "INVALID PORT SPECIFIED. VALID VALUES: 0- A, 1 - B, 2 - C, 3 - D, 4- E, 5 - F");
+  EXPECT_EQ(last_text(),
+            "INVALID PORT SPECIFIED. VALID VALUES: 0- A, 1 - B, 2 - C, 3 - D, 4- E, 5 - F");
 
   // A 2 Hz counter counts the 1 MHz clock down: 100 ms take 100000 counts.
   ASSERT_EQ(NAVIMAXCounterSetRate(n, 3, 2.0f, 0), 0);

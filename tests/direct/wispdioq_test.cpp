@@ -72,8 +72,8 @@ protected:
   }
 
   WispdioqBoard &add(uint16_t base = kBase, sim::WispdioqConfig c = {}) {
-    return machine().add_device<WispdioqBoard>(base, WispdioqBoard::kLength, machine().clock(),
-                                               c, &machine().irq_line(kIrq));
+    return machine().add_device<WispdioqBoard>(base, WispdioqBoard::kLength, machine().clock(), c,
+                                               &machine().irq_line(kIrq));
   }
   static BRDINITPARAMS block(uint16_t base = kBase) {
     BRDINITPARAMS params{};
@@ -106,7 +106,7 @@ TEST_F(Wispdioq, InitialisationReadsPageOne) {
   WISPDIOQINFO info{};
   info.Reserved0 = 0xAAAA;
   ASSERT_EQ(WISPDIOQInitBoard(&params, &info), 0) << brd::last_error_text();
-  const std::vector<Reg> expected = {P(0, 1), R(1, 11), R(1, 13), R(1, 14),
+  const std::vector<Reg> expected = {P(0, 1),  R(1, 11), R(1, 13), R(1, 14),
                                      R(1, 12), R(1, 10), P(1, 0)};
   EXPECT_EQ(regs_of(model), expected);
   const uint32_t want[9] = {0xAAAA, 0, 0x23, 0x23 - 0x00 + 0, 0x10, 0x21, 1, 1, 1};
@@ -196,9 +196,11 @@ TEST_F(Wispdioq, ArgumentFailures) {
     EXPECT_STREQ(brd::last_error_text(), text);
   };
   check(WISPDIOQDIOConfig(board_, 6, 0), 5, kPort);
-  check(WISPDIOQDIOConfig(board_, 0, 256), 5, "INVALID DIRECTION SPECIFIED.  VALID VALUES: 0 - 255");
+  check(WISPDIOQDIOConfig(board_, 0, 256), 5,
+        "INVALID DIRECTION SPECIFIED.  VALID VALUES: 0 - 255");
   check(WISPDIOQDIOConfigAll(board_, nullptr), 5, "Config pointer is NULL!");
-  check(WISPDIOQDIOOutputByte(board_, 0, 256), 5, "INVALID DATTA SPECIFIED.  VALID VALUES: 0 - 255");
+  check(WISPDIOQDIOOutputByte(board_, 0, 256), 5,
+        "INVALID DATTA SPECIFIED.  VALID VALUES: 0 - 255");
   check(WISPDIOQDIOOutputByte(board_, 6, 0), 5, kPort);
   check(WISPDIOQDIOOutputBit(board_, 0, 8, 0), 5, "BIT ARGUMENT MUST BE 0-7!");
   check(WISPDIOQDIOOutputBit(board_, 0, 1, 2), 5, "VALUE ARGUMENT MUST BE 0-1!");
@@ -253,9 +255,9 @@ TEST_F(Wispdioq, EepromWritesAndReads) {
   std::vector<Reg> regs;
   for (const Reg &r : regs_of(*model_))
     if (r.write || regs.empty() || !(regs.back() == r)) regs.push_back(r);
-  const std::vector<Reg> write = {P(0, 0),         R(0, 14),        W(0, 11, 0xA5),
-                                  W(0, 11, 0x5A),  W(0, 12, 200),   W(0, 13, 0x3C),
-                                  W(0, 14, 0x80),  R(0, 14),        P(0, 0)};
+  const std::vector<Reg> write = {P(0, 0),        R(0, 14),      W(0, 11, 0xA5),
+                                  W(0, 11, 0x5A), W(0, 12, 200), W(0, 13, 0x3C),
+                                  W(0, 14, 0x80), R(0, 14),      P(0, 0)};
   EXPECT_EQ(regs, write);
   EXPECT_EQ(model_->eeprom(200), 0x3C);
   uint32_t v = 0;
@@ -289,8 +291,9 @@ TEST_F(Wispdioq, SerialPortConfiguration) {
   EXPECT_EQ(model_->serial_config(3), 0x2A);
   ASSERT_EQ(WISPDIOQSerialPortAddressConfig(board_, 1, 0x7F), 0) << brd::last_error_text();
   EXPECT_EQ(model_->serial_address(1), 0x7F);
-  EXPECT_EQ(uart.writes(), (std::vector<sim::RegisterFile::Access>{
-                               {true, sim::Width::W8, 0x3FF, 0xAA}, {true, sim::Width::W8, 0x3FF, 0}}));
+  EXPECT_EQ(uart.writes(),
+            (std::vector<sim::RegisterFile::Access>{{true, sim::Width::W8, 0x3FF, 0xAA},
+                                                    {true, sim::Width::W8, 0x3FF, 0}}));
   EXPECT_EQ(WISPDIOQSerialPortAddressConfig(board_, 0, 0x50), 1); // nothing at 0x280
   EXPECT_STREQ(brd::last_error_text(), "Chip is not present");
   EXPECT_EQ(model_->page(), 1);
@@ -304,7 +307,8 @@ TEST_F(Wispdioq, SerialPortConfiguration) {
   ASSERT_EQ(WISPDIOQSerialIntReg(board_, &v), 0);
   EXPECT_EQ(v, 0x5Au);
   EXPECT_EQ(WISPDIOQSerialPortConfig(board_, 4, 0), 5);
-  EXPECT_STREQ(brd::last_error_text(), "Invalid Port value specified : Valid Port  values are (0-3)");
+  EXPECT_STREQ(brd::last_error_text(),
+               "Invalid Port value specified : Valid Port  values are (0-3)");
   EXPECT_EQ(WISPDIOQSerialPortConfig(board_, 0, 0x40), 5);
 }
 
@@ -342,10 +346,10 @@ TEST_F(Wispdioq, EdgeInterruptCallsBackUntilCancelled) {
   d.IntConfig[0] = 0x01; // rising
   model_->clear_log();
   ASSERT_EQ(WISPDIOQDigitalInterrupt(board_, &d), 0);
-  const std::vector<Reg> expected = {
-      P(0, 0),       R(0, 7),       W(0, 7, 0xC0), W(0, 8, 0),    W(0, 9, 0),    W(0, 10, 0),
-      R(0, 7),       W(0, 7, 0x40), W(0, 8, 1),    W(0, 9, 0),    W(0, 10, 0),   R(0, 7),
-      W(0, 7, 0x80), W(0, 8, 1),    W(0, 9, 0),    W(0, 10, 0),   P(0, 0)};
+  const std::vector<Reg> expected = {P(0, 0),     R(0, 7), W(0, 7, 0xC0), W(0, 8, 0), W(0, 9, 0),
+                                     W(0, 10, 0), R(0, 7), W(0, 7, 0x40), W(0, 8, 1), W(0, 9, 0),
+                                     W(0, 10, 0), R(0, 7), W(0, 7, 0x80), W(0, 8, 1), W(0, 9, 0),
+                                     W(0, 10, 0), P(0, 0)};
   EXPECT_EQ(regs_of(*model_), expected);
   EXPECT_EQ(board_->IntActive, 1);
   EXPECT_EQ(board_->IntOperation[2].ServiceCode, 8);
@@ -381,9 +385,9 @@ TEST_F(Wispdioq, EdgeInterruptCallsBackUntilCancelled) {
 
   model_->clear_log();
   ASSERT_EQ(WISPDIOQDigitalInterruptCancel(board_), 0);
-  const std::vector<Reg> cancel = {P(0, 0),       R(0, 7),    W(0, 7, 0xA0), W(0, 8, 0),
-                                   W(0, 9, 0),    W(0, 10, 0), R(0, 7),      W(0, 7, 0xE0),
-                                   W(0, 8, 0),    W(0, 9, 0),  W(0, 10, 0),  P(0, 0)};
+  const std::vector<Reg> cancel = {P(0, 0),    R(0, 7),     W(0, 7, 0xA0), W(0, 8, 0),
+                                   W(0, 9, 0), W(0, 10, 0), R(0, 7),       W(0, 7, 0xE0),
+                                   W(0, 8, 0), W(0, 9, 0),  W(0, 10, 0),   P(0, 0)};
   EXPECT_EQ(regs_of(*model_), cancel); // the lock bits of register 7 kept
   EXPECT_EQ(model_->sub_page(), 3);
   EXPECT_EQ(model_->edge_enable(0), 0);

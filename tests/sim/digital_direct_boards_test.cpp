@@ -65,7 +65,7 @@ TEST(DigitalDirectModels, FlatDirectionRulesAndInterruptLine) {
     int port;
     uint8_t lines;
   };
-  static const Case kCases[] = {{42, 1, 2, 0x0F}, {42, 2, 2, 0xF0}, {40, 1, 0, 0xFF},
+  static const Case kCases[] = {{42, 1, 2, 0x0F},    {42, 2, 2, 0xF0},  {40, 1, 0, 0xFF},
                                 {44, 0x5A, 4, 0x5A}, {107, 1, 9, 0xFF}, {41, 2, 1, 0x00}};
   for (const Case &c : kCases) {
     machine.io().out8(0xE000 + c.reg, static_cast<uint8_t>(c.value));
