@@ -4,6 +4,7 @@
 #include "boards/board_list.h"
 #include "boards/descriptor.h"
 #include "boards/pwm_circuit.h"
+#include "flat_board.h"
 #include "paged_service.h"
 #include "wispdioq_service.h"
 
@@ -13,7 +14,7 @@ constexpr BoardDescriptor kNavimaxeBoard{.type = BRD_NAVIMAXE,
                                          .macros = {"BRD_NAVIMAXE"},
                                          .router = RouterKind::NoOp,
                                          .io = {.family = 38,
-                                                .routine = service::user_interrupt_routine},
+                                                .routine = direct::flat::service_routine},
                                          .fpga_revision = true,
                                          .pwm = pwm_circuit::program};
 

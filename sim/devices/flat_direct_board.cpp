@@ -94,6 +94,7 @@ uint8_t FlatDirectBoard::read_locked(uint32_t offset, AccessFault &fault) {
     return static_cast<uint8_t>(timers_.read(offset - kTimerFirst, Width::W8));
   switch (offset) {
   case kIntEnable:
+    if (irq_) irq_->lower(); // a read takes the request off the line
     return int_enable_;
   case kLed:
     return led_;
@@ -185,9 +186,9 @@ std::vector<FlatDirectBoard::Timed> FlatDirectBoard::config_writes() const {
   return config_;
 }
 
-// The board has no request register the library reads: an enabled source gives the
-// line a rising edge and leaves it asserted (until every source is disabled); the
-// service calls back every callback operation of the board once per edge.
+// The board has no request register: an enabled source gives the line a rising edge
+// and leaves it asserted until register 112 is read (as the service routine does) or
+// every source is disabled.
 void FlatDirectBoard::pulse_source(int bit) {
   std::lock_guard lock(mutex_);
   if (!irq_ || !(int_enable_ & kIntSources & (1u << bit))) return;

@@ -41,7 +41,7 @@ public:
   static constexpr uint32_t kCounterOutput = 55;  // NAVIMAX: bit 0 counters 0-3, bit 1 4-7
   static constexpr uint32_t kHighData = 96;       // NAVIMAX 96-101: ports 6-11
   static constexpr uint32_t kHighDirection = 104; // NAVIMAX 104-109: ports 6-11, bit 0
-  static constexpr uint32_t kIntEnable = 112;     // bits 1-5: interrupt sources
+  static constexpr uint32_t kIntEnable = 112;     // bits 1-5: interrupt sources; R drops the line
   static constexpr uint32_t kLed = 116;           // 0 lights the LED
   static constexpr uint32_t kStatus117 = 117;     // NAVIMAX: R, read once at initialisation
   static constexpr uint32_t kConfig = 118;        // ZANDER: configuration register
@@ -84,7 +84,7 @@ public:
   };
   std::vector<Timed> config_writes() const;
   /// An interrupt request from source bit `bit` (1-5 of register 112): a rising edge of
-  /// the line when the source is enabled.
+  /// the line when the source is enabled; the line stays up until register 112 is read.
   void pulse_source(int bit);
   /// The counters and PWM generators, as the paged boards' model keeps them.
   DirectBoard &timers() { return timers_; }

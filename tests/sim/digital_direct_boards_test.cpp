@@ -86,6 +86,10 @@ TEST(DigitalDirectModels, FlatDirectionRulesAndInterruptLine) {
   machine.io().out8(0xE000 + 112, 0x08);
   n.pulse_source(3);
   EXPECT_TRUE(machine.irq_line(9).asserted());
+  EXPECT_EQ(machine.io().in8(0xE000 + 112), 0x08); // the service's read drops the line
+  EXPECT_FALSE(machine.irq_line(9).asserted());
+  n.pulse_source(3);
+  EXPECT_TRUE(machine.irq_line(9).asserted());
   machine.io().out8(0xE000 + 112, 0);
   EXPECT_FALSE(machine.irq_line(9).asserted());
   EXPECT_TRUE(n.faults().empty());
