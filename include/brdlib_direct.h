@@ -213,4 +213,7 @@ BRDLIB_API BRDERROR PELLARUserInterruptStop(BoardInfo *board, PELLARUSERINT *use
 /* The converters of TAVOR and PELLAR: A/D, D/A and waveforms. */
 #include "brdlib_direct_analog.h"
 
+/* The digital-only direct boards NAVIMAX and ZANDER. */
+#include "brdlib_direct_digital.h"
+
 #endif /* BRDLIB_DIRECT_H */

@@ -4,14 +4,17 @@
 #include "boards/board_list.h"
 #include "boards/descriptor.h"
 #include "boards/pwm_circuit.h"
+#include "flat_board.h"
 #include "paged_service.h"
+#include "wispdioq_service.h"
 
 namespace brd {
 
 constexpr BoardDescriptor kNavimaxeBoard{.type = BRD_NAVIMAXE,
                                          .macros = {"BRD_NAVIMAXE"},
                                          .router = RouterKind::NoOp,
-                                         .io = {.family = 38},
+                                         .io = {.family = 38,
+                                                .routine = direct::flat::service_routine},
                                          .fpga_revision = true,
                                          .pwm = pwm_circuit::program};
 
@@ -39,5 +42,12 @@ constexpr BoardDescriptor kVorinhexbBoard{.type = BRD_VORINHEXB,
                                           .io = {.family = 45},
                                           .conversions = conversions_both({.cls = AdClass::Bits12}),
                                           .fpga_revision = true};
+
+// The code a WISPDIOQ program passes: its ports and interrupt, with its own routine.
+constexpr BoardDescriptor kType49Board{
+    .type = 49,
+    .io = {.isa = BoardResources::Isa::IoAndInterrupt,
+           .family = 49,
+           .routine = direct::wispdioq::service_routine}};
 
 } // namespace brd

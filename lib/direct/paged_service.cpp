@@ -17,6 +17,16 @@ constexpr uint8_t kAdRequest = 0x01;      // bit 0: the A/D FIFO
 
 } // namespace
 
+// The sources share one line and the user interrupts run one at a time: every callback
+// operation of the board hears of it.
+void post_user_events(service::Service &service, uint8_t number, const service::BoardState &board) {
+  for (uint32_t type = 0; type < service::kServiceTypes; ++type) {
+    const service::TypeState &t = board.types[type];
+    if (t.enabled && t.info.TransferKind == kTransferCallback)
+      service.post_event(number, type, kEventData, 0);
+  }
+}
+
 bool paged_service_routine(service::Service &service, uint8_t number) {
   service::BoardState *board = service.board(number);
   if (!board) return false;
@@ -27,13 +37,7 @@ bool paged_service_routine(service::Service &service, uint8_t number) {
   uint8_t user = pending & kUserSourceBits;
   if (user) {
     PortWrite8(base + kIntRequests, user);
-    // The sources share one line and the user interrupts run one at a time: every
-    // callback operation of the board hears of it.
-    for (uint32_t type = 0; type < service::kServiceTypes; ++type) {
-      const service::TypeState &t = board->types[type];
-      if (t.enabled && t.info.TransferKind == kTransferCallback)
-        service.post_event(number, type, kEventData, 0);
-    }
+    post_user_events(service, number, *board);
   }
   // The A/D FIFO by its fill count (pages 4 and 0).
   bool ad = (pending & kAdRequest) && service::drain_paged_ad(service, number);

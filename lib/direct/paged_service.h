@@ -15,4 +15,8 @@ namespace brd::direct {
 /// program's page again. True when a request was serviced.
 bool paged_service_routine(service::Service &service, uint8_t board);
 
+/// One event for each callback operation of `board` (number `number`): what a direct
+/// board's user-interrupt request is told by.
+void post_user_events(service::Service &service, uint8_t number, const service::BoardState &board);
+
 } // namespace brd::direct

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 namespace sim {
@@ -80,6 +81,38 @@ private:
   std::vector<LoggedAccess> faults_;
   uint64_t dropped_ = 0;
   bool keep_ = false;
+};
+
+/// The test-facing side of a model's log, with a lock of its own (taken inside the
+/// model's lock, never around it): a model derives from it and records each access.
+class LoggingModel {
+public:
+  void keep_log(bool on) {
+    std::lock_guard lock(log_mutex_);
+    log_.keep(on);
+  }
+  std::vector<LoggedAccess> log() const {
+    std::lock_guard lock(log_mutex_);
+    return log_.entries();
+  }
+  std::vector<LoggedAccess> faults() const {
+    std::lock_guard lock(log_mutex_);
+    return log_.faults();
+  }
+  void clear_log() {
+    std::lock_guard lock(log_mutex_);
+    log_.clear();
+  }
+
+protected:
+  void record(const LoggedAccess &access) {
+    std::lock_guard lock(log_mutex_);
+    log_.record(access);
+  }
+
+private:
+  mutable std::mutex log_mutex_;
+  AccessLog log_;
 };
 
 } // namespace sim

@@ -3,6 +3,7 @@
 #include "../machine_file.h"
 #include "direct_board.h"
 #include "fifo_board_config.h"
+#include "flat_direct_board.h"
 #include "jantor_board.h"
 #include "nuvik_firmware.h"
 #include "merlo_board.h"
@@ -10,6 +11,7 @@
 #include "sbc_board_config.h"
 #include "tessin_board.h"
 #include "watchdog_block.h"
+#include "wispdioq_board.h"
 
 namespace sim {
 
@@ -25,6 +27,8 @@ const ModelRegistry &ModelRegistry::builtin() {
     register_nuvik(r);
     register_merlo_boards(r);
     register_direct_boards(r);
+    register_flat_boards(r);
+    register_wispdioq(r);
     return r;
   }();
   return registry;

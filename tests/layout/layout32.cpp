@@ -218,6 +218,27 @@ static_assert(offsetof(PELLARDASETTINGS, LoadCalB) == 28);
 static_assert(sizeof(PELLARDASCAN) == 8);
 static_assert(offsetof(PELLARDASCAN, Codes) == 4);
 
+// The digital-only direct boards NAVIMAX and ZANDER.
+static_assert(sizeof(ZANDERINFO) == 40);
+static_assert(offsetof(ZANDERINFO, BoardId) == 8);
+static_assert(offsetof(ZANDERINFO, IdReg126) == 36);
+static_assert(sizeof(ZANDERCOUNTER) == 44);
+static_assert(offsetof(ZANDERCOUNTER, Rate) == 4);
+static_assert(offsetof(ZANDERCOUNTER, CounterData) == 8);
+static_assert(offsetof(ZANDERCOUNTER, CounterCommand) == 32);
+static_assert(offsetof(ZANDERCOUNTER, PulseWidth) == 40);
+static_assert(sizeof(NAVIMAXUSERINT) == 12);
+static_assert(offsetof(NAVIMAXUSERINT, Mode) == 4);
+static_assert(offsetof(NAVIMAXUSERINT, Source) == 8);
+static_assert(sizeof(WISPDIOQINFO) == 36);
+static_assert(offsetof(WISPDIOQINFO, IdReg13) == 8);
+static_assert(offsetof(WISPDIOQINFO, BoardId) == 16);
+static_assert(offsetof(WISPDIOQINFO, SerialConfig) == 32);
+static_assert(sizeof(WISPDIOQDINT) == 32);
+static_assert(offsetof(WISPDIOQDINT, IntEnable) == 4);
+static_assert(offsetof(WISPDIOQDINT, IntConfig) == 16);
+static_assert(offsetof(WISPDIOQDINT, Spare) == 28);
+
 int main() {
   return 0;
 }
