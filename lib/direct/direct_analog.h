@@ -18,6 +18,18 @@ struct AnalogModel {
   const char *ad_missing;    // most A/D operations
   const char *ad_missing_cfg; // range, channel, scan and clock operations
   bool wave_checks_presence; // the waveform operations test the D/A flag first
+  // The waveform buffer where a board's differs from TAVOR's.
+  uint32_t wave_depth = 2048;    // entries
+  int max_load_frame = 4;        // the largest FrameSize WaveformBufferLoad takes
+  const char *load_frame_text = "Invalid FrameSize value specified !.The valid values are (1-4)";
+  const char *frames_text = "Invalid Frames value specified !.The valid values are (1-2048)";
+  const char *product_text = "Invalid Frames and FrameSize value specified !.Frames x FrameSize "
+                             "must be less than or equal to 2048";
+  const char *address_text = "Invalid Address value specified !.The valid values are (0-2047)";
+  uint32_t wave_channels = 4;    // channels WaveformDataLoad takes
+  /// Programs the waveform clock's counter at `rate`; null: the board pattern's
+  /// CounterSetRate with the output off.
+  BRDERROR (*wave_clock)(BoardInfo *b, uint32_t counter, float rate) = nullptr;
 };
 
 const AnalogModel &tavor_analog();

@@ -88,6 +88,9 @@ struct Model {
   const char *dio_bit_port_text;    // port out of range in the bit operations
   bool port0_whole;                 // port 0's direction is 0 or 1 for the whole port
   const UserSource *user_sources;   // by source number (TAVOR 0-4, PELLAR 0-2)
+  const char *dio_byte_port_text = "INVALID PORT SPECIFIED"; // the byte operations' port text
+  bool bit_first = false; // the bit operations test the bit before the port (the input
+                          // bit leaves the port to the byte read)
 };
 
 extern const Model kTavor;

@@ -6,11 +6,11 @@ namespace brd::direct {
 namespace {
 
 constexpr unsigned kDirection = 8; // page 2: direction of port n at 8 + n
-constexpr const char *kPortText = "INVALID PORT SPECIFIED";
 constexpr const char *kBitText = "BIT ARGUMENT MUST BE 0-7!";
 
 // The checks the bit operations share after their null checks.
 BRDERROR check_port_bit(const Model &model, uint32_t port, uint32_t bit) {
+  if (model.bit_first && bit > 7) return set_error(5, kBitText);
   if (port >= model.dio_ports) return set_error(5, model.dio_bit_port_text);
   if (bit > 7) return set_error(5, kBitText);
   return 0;
@@ -41,7 +41,7 @@ BRDERROR dio_config_all(const Model &model, BoardInfo *board, const uint32_t *di
 
 BRDERROR dio_output_byte(const Model &model, BoardInfo *board, uint32_t port, uint8_t value) {
   if (!board) return set_error(5, kNullArgument);
-  if (port >= model.dio_ports) return set_error(5, kPortText);
+  if (port >= model.dio_ports) return set_error(5, model.dio_byte_port_text);
   select_page(board, kPageDio);
   write_reg(board, port, value);
   select_page(board, kPageAd);
@@ -51,7 +51,7 @@ BRDERROR dio_output_byte(const Model &model, BoardInfo *board, uint32_t port, ui
 
 BRDERROR dio_input_byte(const Model &model, BoardInfo *board, uint32_t port, uint8_t *value) {
   if (!board || !value) return set_error(5, kNullArguments);
-  if (port >= model.dio_ports) return set_error(5, kPortText);
+  if (port >= model.dio_ports) return set_error(5, model.dio_byte_port_text);
   select_page(board, kPageDio);
   *value = read_reg(board, port);
   select_page(board, kPageAd);
@@ -73,7 +73,9 @@ BRDERROR dio_output_bit(const Model &model, BoardInfo *board, uint32_t port, uin
 BRDERROR dio_input_bit(const Model &model, BoardInfo *board, uint32_t port, uint32_t bit,
                        uint32_t *value) {
   if (!board || !value) return set_error(5, kNullArguments);
-  if (BRDERROR rc = check_port_bit(model, port, bit)) return rc;
+  if (model.bit_first && bit > 7) return set_error(5, kBitText);
+  if (!model.bit_first)
+    if (BRDERROR rc = check_port_bit(model, port, bit)) return rc;
   uint8_t byte = 0;
   if (dio_input_byte(model, board, port, &byte)) return 2;
   *value = (byte >> bit) & 1;

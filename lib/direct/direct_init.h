@@ -24,6 +24,9 @@ struct InitSteps {
   void (*fill)(void *info, const Identity &id);    // the model's info record
 };
 
+/// The slot, the record filled from `params`, the ISA registration over the 16 ports
+/// and hooks that do nothing: what every paged board's initialisation does first.
+BRDERROR register_paged(BRDINITPARAMS *params, BoardInfo **board);
 /// Checks, slot, registration, identification, presence flags and start-up.
 BRDERROR init_board(const Model &model, const InitSteps &steps, BRDINITPARAMS *params, void *info);
 /// Stops the board's interrupt operations, releases its registration, frees the slot.

@@ -20,7 +20,6 @@ constexpr const char *kMissing = "D/A converter is not present in this board";
 constexpr uint8_t kDataLow = 0, kDataHigh = 1, kAddress = 8, kChannel = 9, kConfig = 10,
                   kCommand = 11, kLastLow = 12, kLastHigh = 13;
 constexpr uint8_t kReset = 4;
-constexpr int64_t kDepth = 2048;
 
 BRDERROR check(const AnalogModel &m, const BoardInfo *b, const void *record) {
   if (m.wave_checks_presence)
@@ -40,15 +39,13 @@ void write_entry(const BoardInfo *b, uint32_t address, uint32_t channel, uint32_
 
 BRDERROR wave_buffer_load(const AnalogModel &m, BoardInfo *b, TAVORWAVEFORM *w) {
   if (BRDERROR rc = check(m, b, w)) return rc;
-  if (w->FrameSize < 1 || w->FrameSize > 4)
-    return set_error(5, "Invalid FrameSize value specified !.The valid values are (1-4)");
+  if (w->FrameSize < 1 || w->FrameSize > m.max_load_frame) return set_error(5, m.load_frame_text);
+  const int64_t depth = m.wave_depth;
   // The product in 64 bits: a huge Frames must not wrap around into the valid range.
   const int64_t entries = int64_t{w->Frames} * w->FrameSize;
-  if (w->FrameSize == 1 && (w->Frames < 1 || w->Frames > kDepth))
-    return set_error(5, "Invalid Frames value specified !.The valid values are (1-2048)");
-  if (w->FrameSize != 1 && entries > kDepth)
-    return set_error(5, "Invalid Frames and FrameSize value specified !.Frames x FrameSize "
-                        "must be less than or equal to 2048");
+  if (w->FrameSize == 1 && (w->Frames < 1 || w->Frames > depth))
+    return set_error(5, m.frames_text);
+  if (w->FrameSize != 1 && entries > depth) return set_error(5, m.product_text);
   if (entries > 0 && (!w->Data || !w->Channels)) return set_error(5, kNullArgument);
   select_page(b, kPageDa);
   write_reg(b, kCommand, kReset);
@@ -67,9 +64,8 @@ BRDERROR wave_buffer_load(const AnalogModel &m, BoardInfo *b, TAVORWAVEFORM *w) 
 BRDERROR wave_data_load(const AnalogModel &m, BoardInfo *b, uint32_t address, uint32_t ch,
                         uint32_t code) {
   if (BRDERROR rc = check(m, b, b)) return rc;
-  if (address > 2047)
-    return set_error(5, "Invalid Address value specified !.The valid values are (0-2047)");
-  if (ch > 3) return set_error(5, "Invalid Channel value specified !.The valid values are (0-3)");
+  if (address >= m.wave_depth) return set_error(5, m.address_text);
+  if (ch >= m.wave_channels) return set_error(5, "Invalid Channel value specified !.The valid values are (0-3)");
   if (code > 65535)
     return set_error(5, "Invalid D/A value specified !.The valid values are (0-65535)");
   select_page(b, kPageDa);
@@ -90,7 +86,9 @@ BRDERROR wave_config(const AnalogModel &m, BoardInfo *b, TAVORWAVEFORM *w) {
     return set_error(5, "Invalid Cycle value specified !.The valid values are (0 -1)");
   select_page(b, kPageDa);
   write_reg(b, kConfig, static_cast<uint8_t>(w->Cycle * 128 + (w->FrameSize - 1) * 4 + w->Clock));
-  if (w->Clock == 1 || w->Clock == 2) {
+  if ((w->Clock == 1 || w->Clock == 2) && m.wave_clock) {
+    if (BRDERROR rc = m.wave_clock(b, static_cast<uint32_t>(w->Clock - 1), w->Rate)) return rc;
+  } else if (w->Clock == 1 || w->Clock == 2) {
     // The counter runs at Rate with its output off: a cleared record, number and rate.
     TAVORCOUNTER counter;
     std::memset(&counter, 0, sizeof counter);
