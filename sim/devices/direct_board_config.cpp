@@ -14,7 +14,7 @@ namespace {
 struct DirectSetup {
   DirectBoardConfig config;
   std::array<std::optional<Signal>, DirectBoardAnalog::kChannels> inputs{};
-  std::array<std::optional<uint8_t>, 4> digital{};
+  std::array<std::optional<uint8_t>, 6> digital{};
 };
 
 bool parse_direct_key(DirectSetup &setup, const std::string &key, const std::string &value,
@@ -43,6 +43,12 @@ bool parse_direct_key(DirectSetup &setup, const std::string &key, const std::str
     (key == "ad" ? setup.config.ad : setup.config.da) = *flag == 1;
     return true;
   }
+  if (key == "dacs" && setup.config.model == DirectModel::Vorinhex) {
+    auto n = keys::whole(value, 4);
+    if (!n || *n < 1) return keys::bad_value(error, key, value);
+    setup.config.dacs = static_cast<int>(*n);
+    return true;
+  }
   if (key == "eeprom") {
     setup.config.eeprom_path = value;
     return true;
@@ -53,10 +59,12 @@ bool parse_direct_key(DirectSetup &setup, const std::string &key, const std::str
 } // namespace
 
 void register_direct_boards(ModelRegistry &registry) {
-  for (DirectModel model : {DirectModel::Tavor, DirectModel::Pellar}) {
-    const char *name = model == DirectModel::Tavor ? "TAVOR" : "PELLAR";
-    unsigned ports = model == DirectModel::Tavor ? 3 : 4;
+  for (DirectModel model : {DirectModel::Tavor, DirectModel::Pellar, DirectModel::Vorinhex}) {
+    const bool vorinhex = model == DirectModel::Vorinhex;
+    const char *name = model == DirectModel::Tavor ? "TAVOR" : vorinhex ? "VORINHEX" : "PELLAR";
+    unsigned ports = model == DirectModel::Tavor ? 3 : vorinhex ? 6 : 4;
     std::vector<std::string> names = {"irq", "id", "ad", "da", "eeprom"};
+    if (vorinhex) names = {"irq", "id", "dacs", "eeprom"}; // no A/D, the chips fitted
     for (const std::string &k : keys::numbered("ain", DirectBoardAnalog::kChannels))
       names.push_back(k);
     for (const std::string &k : keys::numbered("din", static_cast<int>(ports)))
