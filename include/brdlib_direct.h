@@ -215,4 +215,7 @@ BRDLIB_API BRDERROR PELLARUserInterruptStop(BoardInfo *board, PELLARUSERINT *use
 /* The further analog boards: VORINHEX, and HOLTAN's records. */
 #include "brdlib_direct_analog2.h"
 
+/* The digital-only direct boards NAVIMAX and ZANDER. */
+#include "brdlib_direct_digital.h"
+
 #endif /* BRDLIB_DIRECT_H */

@@ -88,13 +88,37 @@ struct Model {
   const char *dio_bit_port_text;    // port out of range in the bit operations
   bool port0_whole;                 // port 0's direction is 0 or 1 for the whole port
   const UserSource *user_sources;   // by source number (TAVOR 0-4, PELLAR 0-2)
-  const char *dio_byte_port_text = "INVALID PORT SPECIFIED"; // the byte operations' port text
+
+  // The PCI boards decode one flat range: no page is selected, the counter and PWM
+  // registers of page 3 sit at timer_base + their page-3 number, and the ports at the
+  // registers the tables give (null: page 2, data at the port's number, direction at 8
+  // + port, a direction above 255 refused; with masks, a direction is masked instead).
+  bool flat = false;
+  uint8_t timer_base = 0;
+  const uint8_t *dio_data_regs = nullptr;
+  const uint8_t *dio_dir_regs = nullptr;
+  const uint8_t *dio_dir_masks = nullptr;
+  const char *dio_port_text = nullptr;        // byte operations; null: "INVALID PORT SPECIFIED"
+  const char *pwm_null_board_text = nullptr;  // null: kNullArgument
+  bool pwm_stop_all = false;                  // PWM stop of 0xFF stops every generator
+  void (*pwm_output_hook)(BoardInfo *board, uint32_t pwm) = nullptr; // before the output
   bool bit_first = false; // the bit operations test the bit before the port (the input
                           // bit leaves the port to the byte read)
 };
 
 extern const Model kTavor;
 extern const Model kPellar;
+extern const Model kNavimax;
+extern const Model kZander;
+
+/// Selects `page` on a paged model; nothing on a flat one.
+inline void enter_page(const BoardInfo *board, const Model &model, uint8_t page) {
+  if (!model.flat) select_page(board, page);
+}
+/// Every operation of a paged model ends with page 0 selected.
+inline void leave_page(const BoardInfo *board, const Model &model) {
+  if (!model.flat) select_page(board, kPageAd);
+}
 
 /// Error 3 with `text` when the model has no A/D converter (the first check of every
 /// A/D operation), else 0.

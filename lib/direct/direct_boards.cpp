@@ -11,7 +11,8 @@ namespace brd {
 constexpr BoardDescriptor kNavimaxeBoard{.type = BRD_NAVIMAXE,
                                          .macros = {"BRD_NAVIMAXE"},
                                          .router = RouterKind::NoOp,
-                                         .io = {.family = 38},
+                                         .io = {.family = 38,
+                                                .routine = service::user_interrupt_routine},
                                          .fpga_revision = true,
                                          .pwm = pwm_circuit::program};
 

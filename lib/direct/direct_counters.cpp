@@ -43,7 +43,9 @@ constexpr float kFastRate = 5.0f;
 constexpr double kFastHz = 50000000.0, kSlowHz = 1000000.0;
 constexpr uint8_t kSourceFast = 2, kSourceSlow = 3;
 
-constexpr const char *kRateText =
+} // namespace
+
+const char *const kRateText =
     "Invalid Rate value specified !.The rate must be above 0 Hz and its divisor fit 32 bits";
 
 // The divisor of a rate; false for a rate that has none (0, negative, not a number,
@@ -57,17 +59,29 @@ bool divisor_of(float rate, uint32_t *divisor) {
   return true;
 }
 
-void counter_cmd(const BoardInfo *board, uint32_t command, uint32_t data) {
-  write_reg(board, kCounterCommand, static_cast<uint8_t>(command * 16 + data));
-}
-
 void write_bytes(const BoardInfo *board, unsigned first, uint32_t value, int count) {
   for (int i = 0; i < count; ++i)
     write_reg(board, first + i, static_cast<uint8_t>(value >> (8 * i)));
 }
 
-void pwm_cmd(const BoardInfo *board, uint32_t command, uint32_t bit, uint32_t n) {
-  write_reg(board, kPwmCommand, static_cast<uint8_t>(command * 16 + bit * 8 + n));
+namespace {
+
+void counter_cmd(const BoardInfo *board, uint32_t command, uint32_t data) {
+  write_reg(board, kCounterCommand, static_cast<uint8_t>(command * 16 + data));
+}
+
+// A PWM register of the model: page 3's number, moved to the flat boards' block.
+unsigned pwm_reg(const Model &model, unsigned reg) {
+  return model.timer_base + reg;
+}
+
+void pwm_cmd(const Model &model, const BoardInfo *board, uint32_t command, uint32_t bit,
+             uint32_t n) {
+  write_reg(board, pwm_reg(model, kPwmCommand), static_cast<uint8_t>(command * 16 + bit * 8 + n));
+}
+
+const char *pwm_board_text(const Model &model) {
+  return model.pwm_null_board_text ? model.pwm_null_board_text : kNullArgument;
 }
 
 // The output commands that finish both configurations.
@@ -150,7 +164,7 @@ BRDERROR counter_reset(BoardInfo *board, uint32_t counter) {
 }
 
 BRDERROR pwm_config(const Model &model, BoardInfo *board, TAVORpwm *p) {
-  if (!board) return set_error(5, kNullArgument);
+  if (!board) return set_error(5, pwm_board_text(model));
   if (!p) return set_error(5, model.pwm_config_null_text);
   uint32_t divisor = 0;
   if (!divisor_of(p->Rate, &divisor)) return set_error(5, kRateText);
@@ -159,72 +173,80 @@ BRDERROR pwm_config(const Model &model, BoardInfo *board, TAVORpwm *p) {
   if (!std::isfinite(p->DutyCycle) || std::fabs(p->DutyCycle) >= 2147483648.0f)
     return set_error(5, "Invalid DutyCycle value specified !.The valid values are (0 -100)");
   uint32_t n = p->PwmNumber;
-  select_page(board, kPageCounters);
-  pwm_cmd(board, kPwmStop, 1, n);
-  pwm_cmd(board, kPwmClock, p->Rate >= kFastRate ? 0 : 1, n);
+  enter_page(board, model, kPageCounters);
+  pwm_cmd(model, board, kPwmStop, 1, n);
+  pwm_cmd(model, board, kPwmClock, p->Rate >= kFastRate ? 0 : 1, n);
   p->Divisor = divisor;
-  write_bytes(board, kPwmData, divisor, 3);
-  pwm_cmd(board, kPwmLoad, 0, n);
+  write_bytes(board, pwm_reg(model, kPwmData), divisor, 3);
+  pwm_cmd(model, board, kPwmLoad, 0, n);
   int64_t duty = static_cast<int64_t>(p->DutyCycle) * divisor / 100;
-  write_bytes(board, kPwmData, static_cast<uint32_t>(duty), 3);
-  pwm_cmd(board, kPwmLoad, 1, n);
-  pwm_cmd(board, kPwmPolarity, p->Polarity ? 1 : 0, n);
+  write_bytes(board, pwm_reg(model, kPwmData), static_cast<uint32_t>(duty), 3);
+  pwm_cmd(model, board, kPwmLoad, 1, n);
+  pwm_cmd(model, board, kPwmPolarity, p->Polarity ? 1 : 0, n);
   if (p->OutputEnable) {
-    pwm_cmd(board, kPwmOutput, 1, n);
-    pwm_cmd(board, kPwmEnable2, 1, n);
+    if (model.pwm_output_hook) model.pwm_output_hook(board, n);
+    pwm_cmd(model, board, kPwmOutput, 1, n);
+    pwm_cmd(model, board, kPwmEnable2, 1, n);
   } else {
-    pwm_cmd(board, kPwmEnable2, 0, n);
-    pwm_cmd(board, kPwmOutput, 0, n);
+    pwm_cmd(model, board, kPwmEnable2, 0, n);
+    pwm_cmd(model, board, kPwmOutput, 0, n);
   }
-  if (p->Run) pwm_cmd(board, kPwmStart, 0, n);
-  select_page(board, kPageAd);
+  if (p->Run) pwm_cmd(model, board, kPwmStart, 0, n);
+  leave_page(board, model);
   return 0;
 }
 
 namespace {
 
-BRDERROR pwm_write(BoardInfo *board, uint32_t pwm, uint8_t command) {
-  if (!board) return set_error(5, kNullArgument);
+void pwm_write(const Model &model, BoardInfo *board, uint8_t value) {
+  enter_page(board, model, kPageCounters);
+  write_reg(board, pwm_reg(model, kPwmCommand), value);
+  leave_page(board, model);
+}
+
+BRDERROR pwm_numbered(const Model &model, BoardInfo *board, uint32_t pwm, uint8_t command) {
+  if (!board) return set_error(5, pwm_board_text(model));
   if (pwm > kMaxPwm) return set_error(5, "VALID PWM NO : 0-3");
-  select_page(board, kPageCounters);
-  write_reg(board, kPwmCommand, static_cast<uint8_t>(command + pwm));
-  select_page(board, kPageAd);
+  pwm_write(model, board, static_cast<uint8_t>(command + pwm));
   return 0;
 }
 
 } // namespace
 
-BRDERROR pwm_start(BoardInfo *board, uint32_t pwm) {
-  return pwm_write(board, pwm, kPwmStart * 16);
+BRDERROR pwm_start(BoardInfo *board, uint32_t pwm, const Model &model) {
+  return pwm_numbered(model, board, pwm, kPwmStart * 16);
 }
 
-BRDERROR pwm_stop(BoardInfo *board, uint32_t pwm) {
-  return pwm_write(board, pwm, kPwmStop * 16 + 8);
+BRDERROR pwm_stop(BoardInfo *board, uint32_t pwm, const Model &model) {
+  if (model.pwm_stop_all && pwm == kResetAll) {
+    if (!board) return set_error(5, pwm_board_text(model));
+    pwm_write(model, board, kPwmStop * 16);
+    return 0;
+  }
+  return pwm_numbered(model, board, pwm, kPwmStop * 16 + 8);
 }
 
-BRDERROR pwm_reset(BoardInfo *board, uint32_t pwm) {
-  if (!board) return set_error(5, kNullArgument);
+BRDERROR pwm_reset(BoardInfo *board, uint32_t pwm, const Model &model) {
+  if (!board) return set_error(5, pwm_board_text(model));
   if (pwm > kMaxPwm && pwm != kResetAll)
     return set_error(5, "VALID PWM NO : 0-3 or 0xFF to reset All PWMs");
-  select_page(board, kPageCounters);
-  write_reg(board, kPwmCommand,
+  pwm_write(model, board,
             pwm == kResetAll ? kResetAllCommand : static_cast<uint8_t>(kPwmReset * 16 + pwm));
-  select_page(board, kPageAd);
   return 0;
 }
 
 BRDERROR pwm_command(const Model &model, BoardInfo *board, TAVORpwm *p) {
-  if (!board) return set_error(5, kNullArgument);
+  if (!board) return set_error(5, pwm_board_text(model));
   if (!p) return set_error(5, model.pwm_command_null_text);
-  select_page(board, kPageCounters);
+  enter_page(board, model, kPageCounters);
   uint32_t n = p->PwmNumber & 7;
   if (p->PwmCommand == kPwmLoad) {
-    write_bytes(board, kPwmData, p->Divisor, 3);
-    pwm_cmd(board, kPwmLoad, p->PwmCommandData & 1, n);
+    write_bytes(board, pwm_reg(model, kPwmData), p->Divisor, 3);
+    pwm_cmd(model, board, kPwmLoad, p->PwmCommandData & 1, n);
   } else {
-    pwm_cmd(board, p->PwmCommand, p->PwmCommandData, n);
+    pwm_cmd(model, board, p->PwmCommand, p->PwmCommandData, n);
   }
-  select_page(board, kPageAd);
+  leave_page(board, model);
   return 0;
 }
 

@@ -6,7 +6,22 @@ namespace brd::direct {
 namespace {
 
 constexpr unsigned kDirection = 8; // page 2: direction of port n at 8 + n
+constexpr const char *kPortText = "INVALID PORT SPECIFIED";
 constexpr const char *kBitText = "BIT ARGUMENT MUST BE 0-7!";
+
+unsigned data_reg(const Model &model, uint32_t port) {
+  return model.dio_data_regs ? model.dio_data_regs[port] : port;
+}
+unsigned direction_reg(const Model &model, uint32_t port) {
+  return model.dio_dir_regs ? model.dio_dir_regs[port] : kDirection + port;
+}
+uint8_t direction_value(const Model &model, uint32_t port, uint32_t direction) {
+  return static_cast<uint8_t>(model.dio_dir_masks ? direction & model.dio_dir_masks[port]
+                                                  : direction);
+}
+const char *port_text(const Model &model) {
+  return model.dio_port_text ? model.dio_port_text : kPortText;
+}
 
 // The checks the bit operations share after their null checks.
 BRDERROR check_port_bit(const Model &model, uint32_t port, uint32_t bit) {
@@ -23,38 +38,39 @@ BRDERROR dio_config(const Model &model, BoardInfo *board, uint32_t port, uint32_
   if (port >= model.dio_ports) return set_error(5, model.dio_config_port_text);
   if (model.port0_whole && port == 0 && direction > 1)
     return set_error(5, "INVALID DIRECTION SPECIFIED.  VALID VALUES: 0 or 1 for Port 0");
-  if (direction > 255) return set_error(5, "INVALID DIRECTION SPECIFIED.  VALID VALUES: 0 - 255");
-  select_page(board, kPageDio);
-  write_reg(board, kDirection + port, static_cast<uint8_t>(direction));
-  select_page(board, kPageAd);
+  if (!model.dio_dir_masks && direction > 255)
+    return set_error(5, "INVALID DIRECTION SPECIFIED.  VALID VALUES: 0 - 255");
+  enter_page(board, model, kPageDio);
+  write_reg(board, direction_reg(model, port), direction_value(model, port, direction));
+  leave_page(board, model);
   return 0;
 }
 
 BRDERROR dio_config_all(const Model &model, BoardInfo *board, const uint32_t *directions) {
   if (!board || !directions) return set_error(5, kNullArgument);
-  select_page(board, kPageDio);
+  enter_page(board, model, kPageDio);
   for (unsigned i = 0; i < model.dio_ports; ++i)
-    write_reg(board, kDirection + i, static_cast<uint8_t>(directions[i]));
-  select_page(board, kPageAd);
+    write_reg(board, direction_reg(model, i), direction_value(model, i, directions[i]));
+  leave_page(board, model);
   return 0;
 }
 
 BRDERROR dio_output_byte(const Model &model, BoardInfo *board, uint32_t port, uint8_t value) {
   if (!board) return set_error(5, kNullArgument);
-  if (port >= model.dio_ports) return set_error(5, model.dio_byte_port_text);
-  select_page(board, kPageDio);
-  write_reg(board, port, value);
-  select_page(board, kPageAd);
+  if (port >= model.dio_ports) return set_error(5, port_text(model));
+  enter_page(board, model, kPageDio);
+  write_reg(board, data_reg(model, port), value);
+  leave_page(board, model);
   board->DioShadow[port] = value;
   return 0;
 }
 
 BRDERROR dio_input_byte(const Model &model, BoardInfo *board, uint32_t port, uint8_t *value) {
   if (!board || !value) return set_error(5, kNullArguments);
-  if (port >= model.dio_ports) return set_error(5, model.dio_byte_port_text);
-  select_page(board, kPageDio);
-  *value = read_reg(board, port);
-  select_page(board, kPageAd);
+  if (port >= model.dio_ports) return set_error(5, port_text(model));
+  enter_page(board, model, kPageDio);
+  *value = read_reg(board, data_reg(model, port));
+  leave_page(board, model);
   return 0;
 }
 
@@ -66,7 +82,7 @@ BRDERROR dio_output_bit(const Model &model, BoardInfo *board, uint32_t port, uin
   uint8_t shadow = value ? board->DioShadow[port] | mask : board->DioShadow[port] & ~mask;
   board->DioShadow[port] = shadow;
   if (dio_output_byte(model, board, port, shadow)) return 2;
-  select_page(board, kPageAd);
+  leave_page(board, model);
   return 0;
 }
 
@@ -79,7 +95,7 @@ BRDERROR dio_input_bit(const Model &model, BoardInfo *board, uint32_t port, uint
   uint8_t byte = 0;
   if (dio_input_byte(model, board, port, &byte)) return 2;
   *value = (byte >> bit) & 1;
-  select_page(board, kPageAd);
+  leave_page(board, model);
   return 0;
 }
 

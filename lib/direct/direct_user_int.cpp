@@ -35,27 +35,6 @@ IntOperation &operation_of(BoardInfo *board, uint32_t mask) {
   return board->IntOperation[std::countr_zero(mask)];
 }
 
-// Prepares the source's operation to call `func` on every event and starts it.
-void start_source(BoardInfo *board, const UserSource &s, UserCallback func) {
-  IntOperation &op = operation_of(board, s.mask);
-  op.InternalClock = s.internal_clock;
-  op.ServiceCode = kServiceCode;
-  store_shared(op.UserFunc, func);
-  store_shared(op.UserMode, kUserModeEvery);
-  IntStart(board, s.mask); // a failure stays the last error only
-}
-
-// Takes the callback off the source's operation and stops it.
-void stop_source(BoardInfo *board, const UserSource &s) {
-  IntOperation &op = operation_of(board, s.mask);
-  op.InternalClock = s.internal_clock;
-  op.ServiceCode = kServiceCode;
-  store_shared(op.UserFunc, UserCallback{nullptr});
-  store_shared(op.UserMode, kUserModeEvery);
-  store_shared(op.Finished, uint8_t{1});
-  IntStop(board, s.mask); // a failure stays the last error only
-}
-
 void set_enable(BoardInfo *board, const UserSource &s, bool on) {
   select_page(board, kPageControl);
   update_reg(board, kIntControl, static_cast<uint8_t>(1u << s.enable_bit), on);
@@ -83,6 +62,25 @@ BRDERROR check_pellar(const PELLARUSERINT *u, const BoardInfo *board) {
 }
 
 } // namespace
+
+void start_source(BoardInfo *board, const UserSource &s, UserCallback func, uint8_t service_code) {
+  IntOperation &op = operation_of(board, s.mask);
+  op.InternalClock = s.internal_clock;
+  op.ServiceCode = service_code;
+  store_shared(op.UserFunc, func);
+  store_shared(op.UserMode, kUserModeEvery);
+  IntStart(board, s.mask); // a failure stays the last error only
+}
+
+void stop_source(BoardInfo *board, const UserSource &s, uint8_t service_code) {
+  IntOperation &op = operation_of(board, s.mask);
+  op.InternalClock = s.internal_clock;
+  op.ServiceCode = service_code;
+  store_shared(op.UserFunc, UserCallback{nullptr});
+  store_shared(op.UserMode, kUserModeEvery);
+  store_shared(op.Finished, uint8_t{1});
+  IntStop(board, s.mask); // a failure stays the last error only
+}
 
 bool tavor_user_int_active() {
   return g_tavor_active.load();
@@ -113,7 +111,7 @@ BRDERROR tavor_user_int_config(BoardInfo *board, TAVORUSERINT *u) {
     g_tavor_active.store(false);
     return 0;
   }
-  if (s.mask) start_source(board, s, u->UserFunc); // source 1 has nothing to start
+  if (s.mask) start_source(board, s, u->UserFunc, kServiceCode); // source 1 has nothing to start
   return 0;
 }
 
@@ -134,7 +132,7 @@ BRDERROR tavor_user_int_cancel(BoardInfo *board, uint32_t source) {
   const UserSource &s = kTavor.user_sources[source];
   set_enable(board, s, false);
   select_page(board, kPageAd);
-  stop_source(board, s);
+  stop_source(board, s, kServiceCode);
   g_tavor_active.store(false);
   return 0;
 }
@@ -147,9 +145,9 @@ BRDERROR pellar_user_int_set(BoardInfo *board, PELLARUSERINT *u) {
     const UserSource &s = kPellar.user_sources[u->Source];
     set_enable(board, s, u->Enable != 0);
     if (u->Enable)
-      start_source(board, s, u->UserFunc);
+      start_source(board, s, u->UserFunc, kServiceCode);
     else
-      stop_source(board, s);
+      stop_source(board, s, kServiceCode);
   }
   select_page(board, kPageAd);
   return 0;
@@ -161,7 +159,7 @@ BRDERROR pellar_user_int_stop(BoardInfo *board, PELLARUSERINT *u) {
   if (u->Mode == 0) {
     const UserSource &s = kPellar.user_sources[u->Source];
     set_enable(board, s, false);
-    stop_source(board, s);
+    stop_source(board, s, kServiceCode);
   }
   select_page(board, kPageAd);
   return 0;

@@ -12,6 +12,12 @@ BRDERROR tavor_user_int_cancel(BoardInfo *board, uint32_t source);
 BRDERROR pellar_user_int_set(BoardInfo *board, PELLARUSERINT *u);
 BRDERROR pellar_user_int_stop(BoardInfo *board, PELLARUSERINT *u);
 
+/// Prepares the source's interrupt operation to call `func` on every event, with the
+/// board's service code, and starts it (a failure stays the last error only).
+void start_source(BoardInfo *board, const UserSource &s, UserCallback func, uint8_t service_code);
+/// Takes the callback off the source's operation, marks it finished and stops it.
+void stop_source(BoardInfo *board, const UserSource &s, uint8_t service_code);
+
 /// Whether a TAVOR user interrupt is configured (process-wide).
 bool tavor_user_int_active();
 

@@ -51,7 +51,7 @@ const Model kVorinhex{.name = "VORINHEX",
                       .dio_bit_port_text = kPortText,
                       .port0_whole = false,
                       .user_sources = kSources,
-                      .dio_byte_port_text = kPortText,
+                      .dio_port_text = kPortText,
                       .bit_first = true};
 
 const EepromStyle kStyle{.command = kEeStatus, // register 7 takes the commands

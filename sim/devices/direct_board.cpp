@@ -7,7 +7,6 @@
 
 #include "direct_board_analog.h"
 
-#include <algorithm>
 
 namespace sim {
 namespace {

@@ -3,6 +3,7 @@
 #include "../machine_file.h"
 #include "direct_board.h"
 #include "fifo_board_config.h"
+#include "flat_direct_board.h"
 #include "jantor_board.h"
 #include "nuvik_firmware.h"
 #include "merlo_board.h"
@@ -25,6 +26,7 @@ const ModelRegistry &ModelRegistry::builtin() {
     register_nuvik(r);
     register_merlo_boards(r);
     register_direct_boards(r);
+    register_flat_boards(r);
     return r;
   }();
   return registry;

@@ -218,6 +218,19 @@ static_assert(offsetof(PELLARDASETTINGS, LoadCalB) == 28);
 static_assert(sizeof(PELLARDASCAN) == 8);
 static_assert(offsetof(PELLARDASCAN, Codes) == 4);
 
+// The digital-only direct boards NAVIMAX and ZANDER.
+static_assert(sizeof(ZANDERINFO) == 40);
+static_assert(offsetof(ZANDERINFO, BoardId) == 8);
+static_assert(offsetof(ZANDERINFO, IdReg126) == 36);
+static_assert(sizeof(ZANDERCOUNTER) == 44);
+static_assert(offsetof(ZANDERCOUNTER, Rate) == 4);
+static_assert(offsetof(ZANDERCOUNTER, CounterData) == 8);
+static_assert(offsetof(ZANDERCOUNTER, CounterCommand) == 32);
+static_assert(offsetof(ZANDERCOUNTER, PulseWidth) == 40);
+static_assert(sizeof(NAVIMAXUSERINT) == 12);
+static_assert(offsetof(NAVIMAXUSERINT, Mode) == 4);
+static_assert(offsetof(NAVIMAXUSERINT, Source) == 8);
+
 // The further analog direct boards: HOLTAN and VORINHEX.
 static_assert(sizeof(HOLTANADSETTINGS) == 40);
 static_assert(offsetof(HOLTANADSETTINGS, Lowch) == 16);
