@@ -7,7 +7,7 @@
  * caller's block: BRD_VORINHEX (44), which registers its 16 ports and its interrupt.
  * HOLTAN has no code of its own: a HOLTAN program passes BRDTYPE_HOLTAN, 47, which PCI
  * registration gives the card's I/O range, its interrupt and an A/D data queue of 2048
- * samples a chunk.
+ * samples a chunk. The VORINHEX PCI variant is BRD_VORINHEXB (45).
  *
  * Some state is kept per board model, not per board: VORINHEX's converter chip count
  * (set by the latest VORINHEX initialisation) and the table of the last code of each
@@ -117,6 +117,72 @@ typedef TAVORWAVEFORM VORINHEXWAVEFORM;
 typedef PELLARUSERINT VORINHEXUSERINT;
 
 #pragma pack(pop)
+
+/* HOLTAN: one flat 256-byte register range on the PCI bus. HOLTANInitBoard finds the
+ * card by the block's IDs and slot selector (vendor 0 takes vendor 0x2E91, device
+ * 0x0C00). A board whose identification (register 121) does not read 12 fails with 1 and
+ * stays in use: release it with HOLTANFreeBoard. A missing converter is reported on the
+ * standard output and makes the converter's operations fail with 3.
+ *
+ * A/D pacing: ADClock 0 converts on HOLTANADTrigger's start command only, 1 on the
+ * board's pacer, 2 and 3 on counters 0 and 1. HOLTANADInt clears ADClock: a
+ * HOLTANADSetTiming with ADClock 1-3 after it starts the conversions. */
+BRDLIB_API BRDERROR HOLTANInitBoard(BRDINITPARAMS *params);
+BRDLIB_API BRDERROR HOLTANFreeBoard(BRDHANDLE handle);
+BRDLIB_API BRDERROR HOLTANLED(BoardInfo *board, uint32_t enable);
+/** Settings 0-3. */
+BRDLIB_API BRDERROR HOLTANConfig(BoardInfo *board, uint32_t value);
+/** Lines 0-20 (line l is bit l mod 8 of port l / 8); direction 1 makes it an output. */
+BRDLIB_API BRDERROR HOLTANDIOConfig(BoardInfo *board, uint32_t line, uint32_t direction);
+/** Three direction bytes: lines 0-7, 8-15 and 16-20. */
+BRDLIB_API BRDERROR HOLTANDIOConfigAll(BoardInfo *board, uint32_t *directions);
+BRDLIB_API BRDERROR HOLTANDIOOutputByte(BoardInfo *board, uint32_t port, uint8_t value);
+BRDLIB_API BRDERROR HOLTANDIOInputByte(BoardInfo *board, uint32_t port, uint8_t *value);
+BRDLIB_API BRDERROR HOLTANDIOOutputBit(BoardInfo *board, uint32_t line, uint32_t value);
+BRDLIB_API BRDERROR HOLTANDIOInputBit(BoardInfo *board, uint32_t line, uint32_t *value);
+BRDLIB_API BRDERROR HOLTANCounterSetRate(BoardInfo *board, HOLTANCOUNTER *counter);
+BRDLIB_API BRDERROR HOLTANCounterConfig(BoardInfo *board, HOLTANCOUNTER *counter);
+BRDLIB_API BRDERROR HOLTANCounterFunction(BoardInfo *board, HOLTANCOUNTER *counter);
+BRDLIB_API BRDERROR HOLTANCounterReset(BoardInfo *board, uint32_t counter);
+BRDLIB_API BRDERROR HOLTANCounterRead(BoardInfo *board, uint32_t counter, uint32_t *value);
+BRDLIB_API BRDERROR HOLTANPWMConfig(BoardInfo *board, HOLTANPWM *pwm);
+BRDLIB_API BRDERROR HOLTANPWMStart(BoardInfo *board, uint32_t pwm);
+/** PWM 0-3, or 0xFF for all. */
+BRDLIB_API BRDERROR HOLTANPWMStop(BoardInfo *board, uint32_t pwm);
+BRDLIB_API BRDERROR HOLTANPWMReset(BoardInfo *board, uint32_t pwm);
+BRDLIB_API BRDERROR HOLTANPWMCommand(BoardInfo *board, HOLTANpwm *pwm);
+/** Range 0 (0-5 V) or 1 (0-10 V); simultaneous 1 holds the codes until an update. */
+BRDLIB_API BRDERROR HOLTANDASetSettings(BoardInfo *board, uint32_t range, uint32_t simultaneous);
+BRDLIB_API BRDERROR HOLTANDAConvert(BoardInfo *board, uint32_t channel, uint32_t code);
+/** Four enables and four codes. */
+BRDLIB_API BRDERROR HOLTANDAConvertScan(BoardInfo *board, uint32_t *enables, uint32_t *codes);
+BRDLIB_API BRDERROR HOLTANDAFunction(BoardInfo *board, uint32_t data, uint32_t command);
+BRDLIB_API BRDERROR HOLTANDAUpdate(BoardInfo *board);
+/** The waveform buffer holds 1024 entries. */
+BRDLIB_API BRDERROR HOLTANWaveformBufferLoad(BoardInfo *board, HOLTANWAVEFORM *wave);
+BRDLIB_API BRDERROR HOLTANWaveformConfig(BoardInfo *board, HOLTANWAVEFORM *wave);
+BRDLIB_API BRDERROR HOLTANWaveformDataLoad(BoardInfo *board, uint32_t address, uint32_t channel,
+                                           uint32_t code);
+BRDLIB_API BRDERROR HOLTANWaveformStart(BoardInfo *board);
+BRDLIB_API BRDERROR HOLTANWaveformPause(BoardInfo *board);
+BRDLIB_API BRDERROR HOLTANWaveformReset(BoardInfo *board);
+BRDLIB_API BRDERROR HOLTANWaveformInc(BoardInfo *board);
+BRDLIB_API BRDERROR HOLTANADSetSettings(BoardInfo *board, HOLTANADSETTINGS *settings);
+BRDLIB_API BRDERROR HOLTANADSetTiming(BoardInfo *board, HOLTANADSETTINGS *settings);
+BRDLIB_API BRDERROR HOLTANADSetChannelRange(BoardInfo *board, HOLTANADSETTINGS *settings);
+BRDLIB_API BRDERROR HOLTANADSetChannel(BoardInfo *board, uint32_t channel);
+/** One sample, or with scanning one per channel of the range; each 0-65535. */
+BRDLIB_API BRDERROR HOLTANADTrigger(BoardInfo *board, uint32_t *samples);
+BRDLIB_API BRDERROR HOLTANADConvert(BoardInfo *board, HOLTANADSETTINGS *settings,
+                                    uint32_t *sample);
+BRDLIB_API BRDERROR HOLTANFIFOStatus(BoardInfo *board, HOLTANFIFOSTATUS *status);
+/** Interrupt-driven acquisition into ADBuffer (see the pacing above); NumConversions
+ *  below 1 is refused. */
+BRDLIB_API BRDERROR HOLTANADInt(BoardInfo *board, HOLTANADINT *request);
+BRDLIB_API BRDERROR HOLTANADIntStatus(BoardInfo *board, HOLTANADINTSTATUS *status);
+BRDLIB_API BRDERROR HOLTANADIntPause(BoardInfo *board);
+BRDLIB_API BRDERROR HOLTANADIntResume(BoardInfo *board);
+BRDLIB_API BRDERROR HOLTANADIntCancel(BoardInfo *board);
 
 /* VORINHEX initialisation and release. The ISA board answers at BaseAddress 0x40-0x3C0
  * (16 ports, the page register at +15). A board whose identification (page 7

@@ -27,6 +27,7 @@ struct AnalogModel {
                              "must be less than or equal to 2048";
   const char *address_text = "Invalid Address value specified !.The valid values are (0-2047)";
   uint32_t wave_channels = 4;    // channels WaveformDataLoad takes
+  const char *wave_missing = "D/A converter is not present in this board";
   /// Programs the waveform clock's counter at `rate`; null: the board pattern's
   /// CounterSetRate with the output off.
   BRDERROR (*wave_clock)(BoardInfo *b, uint32_t counter, float rate) = nullptr;
@@ -61,6 +62,28 @@ BRDERROR fifo_status(const AnalogModel &m, BoardInfo *b, TAVORFIFOSTATUS *st);
 BRDERROR ad_wait(const BoardInfo *b, uint8_t bit);
 
 // Interrupt acquisition (direct_ad_int.cpp).
+/// What an acquisition request's checks read of the board's scan.
+struct AdScan {
+  bool on;
+  uint8_t low, high;
+  int32_t channels; // of one scan; 1 without scanning
+};
+/// The fields of a request that the shared checks and set-up use.
+struct AdRequest {
+  int32_t fifo_enable, threshold, cycle, conversions;
+  int16_t *buffer;
+};
+/// The multiple tests of the scan and the FIFO threshold's range and multiple.
+BRDERROR ad_check_counts(const AdRequest &r, const AdScan &scan);
+/// NumConversions below 1 names no buffer.
+BRDERROR ad_check_conversions(const AdRequest &r);
+/// Fills the A/D operation (type 1) for the request and sets IntActive.
+void ad_fill_operation(BoardInfo *b, const AdRequest &r, const AdScan &scan, uint8_t service_code);
+/// Marks the A/D operation finished and stops it, waiting with the board's lock for an
+/// event still copying into the buffer.
+BRDERROR ad_stop(BoardInfo *b);
+/// A request whose buffer the last acquisition filled without Cycle: that one is stopped.
+void ad_stop_finished(BoardInfo *b);
 BRDERROR ad_int(const AnalogModel &m, BoardInfo *b, TAVORADINT *r);
 BRDERROR ad_int_pause(const AnalogModel &m, BoardInfo *b);
 BRDERROR ad_int_resume(const AnalogModel &m, BoardInfo *b);

@@ -41,4 +41,12 @@ constexpr BoardDescriptor kVorinhexbBoard{.type = BRD_VORINHEXB,
                                           .conversions = conversions_both({.cls = AdClass::Bits12}),
                                           .fpga_revision = true};
 
+// HOLTAN's code (it has none of its own): PCI registration with the A/D data queue, its
+// interrupts served by the paged boards' routine on its flat registers.
+constexpr BoardDescriptor kType47Board{.type = 47,
+                                       .io = {.family = 47,
+                                              .routine = direct::flat_service_routine,
+                                              .queue_types = 1,
+                                              .queue_samples = 2048}};
+
 } // namespace brd

@@ -17,16 +17,18 @@ constexpr uint8_t kAdRequest = 0x01;      // bit 0: the A/D FIFO
 
 } // namespace
 
-bool paged_service_routine(service::Service &service, uint8_t number) {
+namespace {
+
+bool service_board(service::Service &service, uint8_t number, const service::DrainLayout &layout) {
   service::BoardState *board = service.board(number);
   if (!board) return false;
   const uint32_t base = board->info.IoBase;
-  const uint8_t page = PortRead8(base + kPageRegister);
-  PortWrite8(base + kPageRegister, kPageControl);
-  uint8_t pending = PortRead8(base + kIntControl) & PortRead8(base + kIntRequests);
+  const uint8_t page = layout.flat ? 0 : PortRead8(base + kPageRegister);
+  const uint32_t control = service::drain_port(layout, base, kPageControl, 0);
+  uint8_t pending = PortRead8(control + kIntControl) & PortRead8(control + kIntRequests);
   uint8_t user = pending & kUserSourceBits;
   if (user) {
-    PortWrite8(base + kIntRequests, user);
+    PortWrite8(control + kIntRequests, user);
     // The sources share one line and the user interrupts run one at a time: every
     // callback operation of the board hears of it.
     for (uint32_t type = 0; type < service::kServiceTypes; ++type) {
@@ -36,9 +38,19 @@ bool paged_service_routine(service::Service &service, uint8_t number) {
     }
   }
   // The A/D FIFO by its fill count (pages 4 and 0).
-  bool ad = (pending & kAdRequest) && service::drain_paged_ad(service, number);
-  PortWrite8(base + kPageRegister, page);
+  bool ad = (pending & kAdRequest) && service::drain_ad(service, number, layout);
+  if (!layout.flat) PortWrite8(base + kPageRegister, page);
   return user != 0 || ad;
+}
+
+} // namespace
+
+bool paged_service_routine(service::Service &service, uint8_t number) {
+  return service_board(service, number, service::kPagedDrain);
+}
+
+bool flat_service_routine(service::Service &service, uint8_t number) {
+  return service_board(service, number, service::kFlatDrain);
 }
 
 } // namespace brd::direct

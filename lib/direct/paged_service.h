@@ -14,5 +14,8 @@ namespace brd::direct {
 /// FIFO on its request (service::drain_paged_ad), and selects the
 /// program's page again. True when a request was serviced.
 bool paged_service_routine(service::Service &service, uint8_t board);
+/// The same for HOLTAN (family 47), whose page p register r is its register 16 x p + r:
+/// nothing to select or put back.
+bool flat_service_routine(service::Service &service, uint8_t board);
 
 } // namespace brd::direct

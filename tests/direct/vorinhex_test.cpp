@@ -65,7 +65,8 @@ TEST_F(Vorinhex, InitialisationSequenceIdentificationAndChipCount) {
   BoardInfo *b = BRDGetBoardInfo(params.Handle);
   ASSERT_TRUE(b);
   EXPECT_EQ(b->InUse, 1);
-  EXPECT_EQ(b->Config.FpgaRevision, 0x0134); // page 7 registers 11 and 10
+  const uint16_t revision = b->Config.FpgaRevision;
+  EXPECT_EQ(revision, 0x0134); // page 7 registers 11 and 10
   std::vector<Reg> regs = regs_of(*model_);
   const std::vector<Reg> head = {Pg(0, 0x80), Pg(0x80, 7), Rd(7, 11), Rd(7, 10), Rd(7, 9),
                                  Pg(7, 15),   Rd(15, 2),   Pg(15, 1)};
