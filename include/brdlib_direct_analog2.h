@@ -189,6 +189,9 @@ BRDLIB_API BRDERROR HOLTANADIntCancel(BoardInfo *board);
  * register 9) does not read 10 fails with 1 and stays in use: release it with
  * VORINHEXFreeBoard. */
 BRDLIB_API BRDERROR VORINHEXISAInitBoard(BRDINITPARAMS *params);
+/** The PCI variant, found by the block's IDs and slot selector (vendor 0 takes vendor
+ *  0x6D2F, device 0x0A00); a program passes BRD_VORINHEXB. */
+BRDLIB_API BRDERROR VORINHEXPCIInitBoard(BRDINITPARAMS *params);
 BRDLIB_API BRDERROR VORINHEXFreeBoard(BRDHANDLE handle);
 
 /* Pages and raw registers: pages 0-15. */

@@ -13,11 +13,11 @@
 namespace brd::direct {
 
 struct QuadDac {
-  const Model *presence;     // the D/A flag tested first; null: none
-  const char *missing;       // its text
-  uint32_t channels;         // 4 or 16
-  const char *channel_text;  // a channel out of range
-  bool chip_of_command;      // DAFunction waits on the chip its command names
+  const Model *presence;        // the D/A flag tested first; null: none
+  const char *missing;          // its text
+  uint32_t channels;            // 4 or 16
+  const char *channel_text;     // a channel out of range
+  bool chip_of_command;         // DAFunction waits on the chip its command names
   std::atomic<uint32_t> *chips; // chips fitted, as the model keeps it; null: one
 };
 

@@ -71,7 +71,7 @@ BRDERROR update_if_simultaneous(BoardInfo *b) {
 }
 
 flat::CounterArgs args_of(const HOLTANCOUNTER *c) {
-  return {c->CounterNumber, c->CounterData,    c->ClockSource, c->OutputEnable,
+  return {c->CounterNumber,  c->CounterData,    c->ClockSource, c->OutputEnable,
           c->OutputPolarity, c->CountDirection, c->Reload,      c->CounterCommand,
           c->CommandData,    c->PulseWidth,     c->Rate};
 }
@@ -152,10 +152,10 @@ void counter_command(BoardInfo *b, uint32_t counter, uint8_t command, uint8_t da
 namespace brd::direct::flat {
 namespace {
 
-constexpr Step kHoltanSetRate[] = {{Op::Select},    {Op::Cmd, 0xF0},  {Op::RateSource},
-                                   {Op::Divisor},   {Op::Cmd, 0x10},  {Op::Cmd, 0x20},
-                                   {Op::Cmd, 0x30}, {Op::Cmd, 0x71},  {Op::Output},
-                                   {Op::PulseOne},  {Op::Cmd, 0x41},  {Op::End}};
+constexpr Step kHoltanSetRate[] = {{Op::Select},    {Op::Cmd, 0xF0}, {Op::RateSource},
+                                   {Op::Divisor},   {Op::Cmd, 0x10}, {Op::Cmd, 0x20},
+                                   {Op::Cmd, 0x30}, {Op::Cmd, 0x71}, {Op::Output},
+                                   {Op::PulseOne},  {Op::Cmd, 0x41}, {Op::End}};
 constexpr Step kHoltanConfig[] = {{Op::Select},    {Op::Cmd, 0xF0}, {Op::Data},
                                   {Op::Cmd, 0x10}, {Op::Direction}, {Op::Source},
                                   {Op::Cmd, 0x30}, {Op::Reload},    {Op::OutputOwn},
@@ -198,7 +198,8 @@ BRDERROR HOLTANInitBoard(BRDINITPARAMS *params) {
       static_cast<uint16_t>(read_reg(b, holtan::kFpgaHigh) * 256 + read_reg(b, holtan::kFpgaLow));
   for (uint8_t command : {0x40, 0x60, 0x70}) // the converter's start-up, without waits
     send(b, 0, command);
-  const uint32_t ad = (read_reg(b, holtan::kAdFitted) >> 3) & 1, da = (read_reg(b, holtan::kDaFitted) >> 2) & 1;
+  const uint32_t ad = (read_reg(b, holtan::kAdFitted) >> 3) & 1,
+                 da = (read_reg(b, holtan::kDaFitted) >> 2) & 1;
   g_presence.ad.store(ad, std::memory_order_relaxed);
   g_presence.da.store(da, std::memory_order_relaxed);
   if (!ad) std::printf("A/D chip is not present \n");
@@ -260,8 +261,8 @@ BRDERROR HOLTANDIOOutputBit(BoardInfo *b, uint32_t line, uint32_t value) {
   if (value > 1) return set_error(5, "INVALID Value SPECIFIED :VALID VALUES: 0 - 1");
   const uint32_t port = line / 8;
   const uint8_t mask = static_cast<uint8_t>(1u << (line % 8));
-  b->DioShadow[port] = static_cast<uint8_t>(value ? b->DioShadow[port] | mask
-                                                  : b->DioShadow[port] & ~mask);
+  b->DioShadow[port] =
+      static_cast<uint8_t>(value ? b->DioShadow[port] | mask : b->DioShadow[port] & ~mask);
   write_reg(b, kDioData + port, b->DioShadow[port]);
   return 0;
 }
@@ -294,7 +295,8 @@ BRDERROR HOLTANCounterFunction(BoardInfo *b, HOLTANCOUNTER *c) {
   if (!b || !c) return set_error(5, kNullArgument);
   if (c->CounterCommand == 1) write_bytes(b, flat::kCounterData, c->CounterData, 4);
   write_reg(b, flat::kCounterSelect, static_cast<uint8_t>(c->CounterNumber));
-  write_reg(b, flat::kCounterCommand, static_cast<uint8_t>(c->CounterCommand * 16 + c->CommandData));
+  write_reg(b, flat::kCounterCommand,
+            static_cast<uint8_t>(c->CounterCommand * 16 + c->CommandData));
   return 0;
 }
 
@@ -341,8 +343,7 @@ BRDERROR HOLTANDASetSettings(BoardInfo *b, uint32_t range, uint32_t sim) {
 
 BRDERROR HOLTANDAConvert(BoardInfo *b, uint32_t ch, uint32_t code) {
   if (BRDERROR rc = check_da(b)) return rc;
-  if (ch > 3)
-    return set_error(5, "Invalid Channel No specified : Valid Channel values are (0-3)");
+  if (ch > 3) return set_error(5, "Invalid Channel No specified : Valid Channel values are (0-3)");
   return convert(b, ch, code);
 }
 

@@ -11,11 +11,9 @@ namespace brd::direct::holtan {
 // Registers (decimal offsets of the flat range).
 inline constexpr unsigned kAdCommand = 0, kAdStatus = 3, kAdLow = 4, kAdHigh = 5, kAdMode = 8,
                           kAdTiming = 10, kAdProgInt = 11;
-inline constexpr unsigned kDaData = 16, kDaCommand = 20, kDaRange = 21, kDaSim = 22,
-                          kDaStatus = 23;
+inline constexpr unsigned kDaData = 16, kDaCommand = 20, kDaRange = 21, kDaSim = 22, kDaStatus = 23;
 inline constexpr unsigned kDioData = 32, kDioDirection = 40;
-inline constexpr unsigned kFifoThreshold = 64, kFifoCount = 68, kFifoEnable = 76,
-                          kFifoFlags = 77;
+inline constexpr unsigned kFifoThreshold = 64, kFifoCount = 68, kFifoEnable = 76, kFifoFlags = 77;
 inline constexpr unsigned kIntEnable = 112, kDigitalSelect = 114, kLed = 116, kConfig = 117,
                           kBoardId = 121, kFpgaLow = 124, kFpgaHigh = 125, kAdFitted = 240,
                           kDaFitted = 242;

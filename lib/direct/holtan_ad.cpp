@@ -135,7 +135,8 @@ BRDERROR HOLTANADSetTiming(BoardInfo *b, HOLTANADSETTINGS *s) {
   const bool prog = s->ScanInterval == 3 && s->ScanEnable == 1;
   if (prog && !in_range(s->ProgInt, 100, 255))
     return set_error(5, "Invalid ProgInt value specified !.The valid values are (100-255)");
-  write_reg(b, kAdTiming, static_cast<uint8_t>(s->ScanEnable + 2 * s->ScanInterval + 8 * s->ADClock));
+  write_reg(b, kAdTiming,
+            static_cast<uint8_t>(s->ScanEnable + 2 * s->ScanInterval + 8 * s->ADClock));
   if (prog) write_reg(b, kAdProgInt, static_cast<uint8_t>(s->ProgInt));
   return apply(b);
 }

@@ -8,11 +8,12 @@
 #include "direct_dio.h"
 #include "direct_eeprom.h"
 #include "direct_init.h"
+#include "direct_pci_init.h"
 #include "direct_quad_da.h"
 
 #include "boards/board_init.h"
-#include "core/registry.h"
 #include "core/errors.h"
+#include "core/registry.h"
 #include "hw/ports.h"
 
 #include <atomic>
@@ -83,13 +84,13 @@ BRDERROR load_cal(BoardInfo *b, uint32_t ch, uint32_t range);
 
 } // namespace
 
-const QuadDac kVorinhexDac{
-    .presence = nullptr,
-    .missing = nullptr,
-    .channels = 16,
-    .channel_text = "Invalid Channel No specified : Valid Channel values are (0-15)",
-    .chip_of_command = true,
-    .chips = &g_chips};
+const QuadDac kVorinhexDac{.presence = nullptr,
+                           .missing = nullptr,
+                           .channels = 16,
+                           .channel_text =
+                               "Invalid Channel No specified : Valid Channel values are (0-15)",
+                           .chip_of_command = true,
+                           .chips = &g_chips};
 
 namespace {
 
@@ -101,8 +102,13 @@ BRDERROR counter_set_rate(BoardInfo *b, uint32_t n, float rate, uint32_t oe, uin
   write_reg(b, 4, static_cast<uint8_t>(n));
   for (unsigned i = 0; i < 4; ++i)
     write_reg(b, i, static_cast<uint8_t>(divisor >> (8 * i)));
-  const uint8_t commands[] = {0x10, 0x20, static_cast<uint8_t>(fast ? 0x62 : 0x63), 0x30,
-                              static_cast<uint8_t>(0x80 + 2 * oe + pol), 0x71, 0x41};
+  const uint8_t commands[] = {0x10,
+                              0x20,
+                              static_cast<uint8_t>(fast ? 0x62 : 0x63),
+                              0x30,
+                              static_cast<uint8_t>(0x80 + 2 * oe + pol),
+                              0x71,
+                              0x41};
   for (uint8_t command : commands)
     write_reg(b, 5, command);
   select_page(b, kPageAd);
@@ -143,14 +149,14 @@ BRDERROR check_page(BoardInfo *b, uint32_t page) {
 using namespace brd;
 using namespace brd::direct;
 
-extern "C" {
+extern "C" {} // extern "C"
 
-BRDERROR VORINHEXISAInitBoard(BRDINITPARAMS *params) {
-  if (!params) return set_error(5, kNullArgument);
-  if (params->BaseAddress < 0x40 || params->BaseAddress > 0x3C0)
-    return set_error(5, "INVALID BASE ADDRESS");
-  BoardInfo *b = nullptr;
-  if (BRDERROR rc = register_paged(params, &b)) return rc;
+namespace brd::direct {
+namespace {
+
+// What both initialisations do once the board is registered: identification, the chip
+// count and the converters' start-up.
+BRDERROR start_board(BoardInfo *b) {
   mark_in_use(b);
   select_page(b, kStartPage);
   SleepMs(1000);
@@ -167,9 +173,33 @@ BRDERROR VORINHEXISAInitBoard(BRDINITPARAMS *params) {
   if (quad_startup(b, chip_count(kVorinhexDac), 0)) return 2; // the wait's error stays
   select_page(b, kPageControl);
   select_page(b, kStartPage);
+  b->IntEnableHook = [](BoardInfo *, uint32_t) -> BRDERROR { return 0; };
+  b->IntDisableHook = b->IntEnableHook;
   std::memset(b->DioShadow, 0, kDioPorts);
   clear_last_codes();
   return 0;
+}
+
+constexpr PciIds kPciIds{0x6D2F, 0x0A00};
+
+} // namespace
+} // namespace brd::direct
+
+extern "C" {
+
+BRDERROR VORINHEXISAInitBoard(BRDINITPARAMS *params) {
+  if (!params) return set_error(5, kNullArgument);
+  if (params->BaseAddress < 0x40 || params->BaseAddress > 0x3C0)
+    return set_error(5, "INVALID BASE ADDRESS");
+  BoardInfo *b = nullptr;
+  if (BRDERROR rc = register_paged(params, &b)) return rc;
+  return start_board(b);
+}
+
+BRDERROR VORINHEXPCIInitBoard(BRDINITPARAMS *params) {
+  BoardInfo *b = nullptr;
+  if (BRDERROR rc = pci_register_board(kPciIds, params, &b)) return rc;
+  return start_board(b);
 }
 
 BRDERROR VORINHEXFreeBoard(BRDHANDLE handle) {

@@ -94,6 +94,7 @@ public:
   // 256-511; page 15 register 2 the chip count in bits 2-7.
   static constexpr uint8_t kVorinhexId = 10, kVorinhexRevLow = 0x34, kVorinhexRevHigh = 0x01;
   static constexpr uint32_t kVorinhexDioCommand = 6, kVorinhexDioPort5 = 7;
+  static constexpr uint16_t kVorinhexVendor = 0x6D2F, kVorinhexDevice = 0x0A00; // PCI variant
   static constexpr uint8_t kFpga = 0x12, kId8Value = 0x01, kId9Value = 0x02, kId10Value = 0x03,
                            kId13Value = 0x04;
   static constexpr uint8_t kAdFittedValue = 0x10; // bits 4-7 nonzero

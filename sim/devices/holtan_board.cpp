@@ -27,11 +27,11 @@ struct Window {
 };
 // The registers HOLTAN shares with the paged boards, at 16 x page + register.
 constexpr Window kShared[] = {
-    {24, 29, 1, 8},  // waveform address, channel, configuration, command, last frame
-    {32, 34, 2, 0},  // digital data
-    {40, 42, 2, 8},  // digital directions
-    {48, 59, 3, 0},  // counters and PWM
-    {64, 77, 4, 0},  // FIFO
+    {24, 29, 1, 8},   // waveform address, channel, configuration, command, last frame
+    {32, 34, 2, 0},   // digital data
+    {40, 42, 2, 8},   // digital directions
+    {48, 59, 3, 0},   // counters and PWM
+    {64, 77, 4, 0},   // FIFO
     {112, 114, 7, 0}, // interrupt enables, requests, digital-interrupt selection
     {116, 116, 7, 4}, // LED
 };
@@ -227,8 +227,9 @@ void HoltanBoard::write_locked(uint32_t offset, uint8_t value, AccessFault &faul
     config_ = value;
     return;
   default:
-    fault = offset == kBoardId || offset == kAdFitted || offset == kDaFitted ? AccessFault::ReadOnly
-                                                                            : AccessFault::Unmapped;
+    fault = offset == kBoardId || offset == kAdFitted || offset == kDaFitted
+                ? AccessFault::ReadOnly
+                : AccessFault::Unmapped;
     return;
   }
 }

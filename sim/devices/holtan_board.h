@@ -40,16 +40,16 @@ class HoltanBoard : public Device {
 public:
   static constexpr uint32_t kLength = 256;
   // A/D (HOLTAN's own layout).
-  static constexpr uint32_t kAdCommand = 0;  // W 1 start, 4 settings changed; R sample low
-  static constexpr uint32_t kAdHigh = 1;     // R sample high
-  static constexpr uint32_t kAdStatus = 3;   // R bit 7 busy
+  static constexpr uint32_t kAdCommand = 0; // W 1 start, 4 settings changed; R sample low
+  static constexpr uint32_t kAdHigh = 1;    // R sample high
+  static constexpr uint32_t kAdStatus = 3;  // R bit 7 busy
   static constexpr uint32_t kAdLow = 4, kAdHighCh = 5; // channels, bits 0-2
-  static constexpr uint32_t kAdMode = 8;     // range bit 0, polarity 1, differential 2, sign 3
-  static constexpr uint32_t kAdTiming = 10;  // scan bit 0, interval bits 1-2, clock bits 3-4
+  static constexpr uint32_t kAdMode = 8;    // range bit 0, polarity 1, differential 2, sign 3
+  static constexpr uint32_t kAdTiming = 10; // scan bit 0, interval bits 1-2, clock bits 3-4
   static constexpr uint32_t kAdProgInt = 11;
   // D/A.
-  static constexpr uint32_t kDaLow = 16, kDaHigh = 17, kDaCommand = 20, kDaRange = 21,
-                            kDaSim = 22, kDaStatus = 23;
+  static constexpr uint32_t kDaLow = 16, kDaHigh = 17, kDaCommand = 20, kDaRange = 21, kDaSim = 22,
+                            kDaStatus = 23;
   static constexpr uint8_t kDaWrite = 0x10; // + 1 << channel
   static constexpr uint8_t kDaUpdateAll = 0x40;
   // Waveform 24-29, digital 32-34 and 40-42, counters 48-59, FIFO 64-77 and

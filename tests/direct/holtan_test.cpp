@@ -52,6 +52,7 @@ protected:
     std::memcpy(&pci, &params, sizeof pci);
     return BRDGetBoardInfo(pci.Handle);
   }
+
 public:
   struct Reg {
     bool write;
@@ -310,7 +311,7 @@ struct Edge {
   const char *name;
   BRDERROR (*act)(BoardInfo *b);
   BRDERROR code;
-  const char *text;       // null: success
+  const char *text;                // null: success
   std::vector<uint32_t> writes_to; // registers written, in order (checked when not empty)
 };
 
@@ -321,39 +322,50 @@ TEST_F(Holtan, EdgeCases) {
          HOLTANADSETTINGS s{0, 0, 1, 0, 0, 5, 0, 0, 0, 100};
          return HOLTANADSetSettings(b, &s);
        },
-       5, "Invalid Highch value specified !.The valid values are (0 -3) for differential-ended mode",
+       5,
+       "Invalid Highch value specified !.The valid values are (0 -3) for differential-ended mode",
        {}},
       {"single-ended high channel 5 writes 5 to register 5",
        [](BoardInfo *b) {
          HOLTANADSETTINGS s{0, 0, 0, 0, 0, 5, 0, 0, 0, 100};
          return HOLTANADSetSettings(b, &s);
        },
-       0, nullptr, {4, 5, 8, 0}},
+       0,
+       nullptr,
+       {4, 5, 8, 0}},
       {"single-ended Sign 7 is neither checked nor written",
        [](BoardInfo *b) {
          HOLTANADSETTINGS s{1, 1, 0, 7, 0, 0, 0, 0, 0, 100};
          return HOLTANADSetSettings(b, &s);
        },
-       0, nullptr, {4, 5, 8, 0}},
+       0,
+       nullptr,
+       {4, 5, 8, 0}},
       {"ScanInterval 3 without scanning leaves ProgInt unwritten",
        [](BoardInfo *b) {
          HOLTANADSETTINGS s{0, 0, 0, 0, 0, 0, 0, 0, 3, 50};
          return HOLTANADSetTiming(b, &s);
        },
-       0, nullptr, {10, 0}},
+       0,
+       nullptr,
+       {10, 0}},
       {"ProgInt 99 with scanning",
        [](BoardInfo *b) {
          HOLTANADSETTINGS s{0, 0, 0, 0, 0, 0, 0, 1, 3, 99};
          return HOLTANADSetTiming(b, &s);
        },
-       5, "Invalid ProgInt value specified !.The valid values are (100-255)", {}},
+       5,
+       "Invalid ProgInt value specified !.The valid values are (100-255)",
+       {}},
       {"512 frames of two",
        [](BoardInfo *b) {
          static uint32_t data[1024], channels[2];
          HOLTANWAVEFORM w{data, 512, 2, channels, 0, 0, 0};
          return HOLTANWaveformBufferLoad(b, &w);
        },
-       0, nullptr, {}},
+       0,
+       nullptr,
+       {}},
       {"513 frames of two",
        [](BoardInfo *b) {
          static uint32_t data[1026], channels[2];
@@ -365,34 +377,61 @@ TEST_F(Holtan, EdgeCases) {
        "equal to 1024",
        {}},
       {"waveform address 1024",
-       [](BoardInfo *b) { return HOLTANWaveformDataLoad(b, 1024, 0, 0); }, 5,
-       "Invalid Address value specified !.The valid values are (1-1024)", {}},
+       [](BoardInfo *b) { return HOLTANWaveformDataLoad(b, 1024, 0, 0); },
+       5,
+       "Invalid Address value specified !.The valid values are (1-1024)",
+       {}},
       {"line 18 output sets bit 2 of register 42",
-       [](BoardInfo *b) { return HOLTANDIOConfig(b, 18, 1); }, 0, nullptr, {42}},
-      {"line 21", [](BoardInfo *b) { return HOLTANDIOConfig(b, 21, 1); }, 5,
-       "INVALID DIO LINE NUMBER SPECIFIED.  VALID VALUES: 0 - 20", {}},
+       [](BoardInfo *b) { return HOLTANDIOConfig(b, 18, 1); },
+       0,
+       nullptr,
+       {42}},
+      {"line 21",
+       [](BoardInfo *b) { return HOLTANDIOConfig(b, 21, 1); },
+       5,
+       "INVALID DIO LINE NUMBER SPECIFIED.  VALID VALUES: 0 - 20",
+       {}},
       {"PWM stop 0xFF writes 0 to register 59",
-       [](BoardInfo *b) { return HOLTANPWMStop(b, 0xFF); }, 0, nullptr, {59}},
-      {"channel 4", [](BoardInfo *b) { return HOLTANDAConvert(b, 4, 0); }, 5,
-       "Invalid Channel No specified : Valid Channel values are (0-3)", {}},
-      {"D/A range 2", [](BoardInfo *b) { return HOLTANDASetSettings(b, 2, 0); }, 5,
-       "Invalid Range value specified : Valid Range values are (0-1)", {}},
-      {"LED 2", [](BoardInfo *b) { return HOLTANLED(b, 2); }, 5,
-       "Invalid enable value specified !. The valid values are 0 or 1", {}},
-      {"counter 8", [](BoardInfo *b) { return HOLTANCounterReset(b, 8); }, 5,
-       "INVALID COUNTER NUMBER SPECIFIED! Valid numbers: 0-7", {}},
+       [](BoardInfo *b) { return HOLTANPWMStop(b, 0xFF); },
+       0,
+       nullptr,
+       {59}},
+      {"channel 4",
+       [](BoardInfo *b) { return HOLTANDAConvert(b, 4, 0); },
+       5,
+       "Invalid Channel No specified : Valid Channel values are (0-3)",
+       {}},
+      {"D/A range 2",
+       [](BoardInfo *b) { return HOLTANDASetSettings(b, 2, 0); },
+       5,
+       "Invalid Range value specified : Valid Range values are (0-1)",
+       {}},
+      {"LED 2",
+       [](BoardInfo *b) { return HOLTANLED(b, 2); },
+       5,
+       "Invalid enable value specified !. The valid values are 0 or 1",
+       {}},
+      {"counter 8",
+       [](BoardInfo *b) { return HOLTANCounterReset(b, 8); },
+       5,
+       "INVALID COUNTER NUMBER SPECIFIED! Valid numbers: 0-7",
+       {}},
       {"FIFO enable 2",
        [](BoardInfo *b) {
          HOLTANADINT r{2, 0, 0, 16, nullptr};
          return HOLTANADInt(b, &r);
        },
-       5, "Invalid FIFOEnable value specified !. The valid values are 0 or 1", {}},
+       5,
+       "Invalid FIFOEnable value specified !. The valid values are 0 or 1",
+       {}},
       {"null buffer",
        [](BoardInfo *b) {
          HOLTANADINT r{0, 0, 0, 16, nullptr};
          return HOLTANADInt(b, &r);
        },
-       5, "ADBuffer ARGUMENT CANNOT BE NULL!", {}},
+       5,
+       "ADBuffer ARGUMENT CANNOT BE NULL!",
+       {}},
   };
   BoardInfo *b = holtan();
   for (const Edge &e : kEdges) {

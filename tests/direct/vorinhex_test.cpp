@@ -16,8 +16,7 @@ constexpr uint32_t word(uint8_t command, uint16_t data) {
 
 class Vorinhex : public DirectTest {
 protected:
-  BoardInfo *vorinhex(int dacs = 4, std::optional<uint8_t> id = std::nullopt,
-                      BRDERROR expect = 0) {
+  BoardInfo *vorinhex(int dacs = 4, std::optional<uint8_t> id = std::nullopt, BRDERROR expect = 0) {
     sim::DirectBoardConfig c = config(sim::DirectModel::Vorinhex, false, true, id);
     c.dacs = dacs;
     model_ = &add_board(c);
@@ -68,8 +67,8 @@ TEST_F(Vorinhex, InitialisationSequenceIdentificationAndChipCount) {
   const uint16_t revision = b->Config.FpgaRevision;
   EXPECT_EQ(revision, 0x0134); // page 7 registers 11 and 10
   std::vector<Reg> regs = regs_of(*model_);
-  const std::vector<Reg> head = {Pg(0, 0x80), Pg(0x80, 7), Rd(7, 11), Rd(7, 10), Rd(7, 9),
-                                 Pg(7, 15),   Rd(15, 2),   Pg(15, 1)};
+  const std::vector<Reg> head = {Pg(0, 0x80), Pg(0x80, 7), Rd(7, 11), Rd(7, 10),
+                                 Rd(7, 9),    Pg(7, 15),   Rd(15, 2), Pg(15, 1)};
   ASSERT_GE(regs.size(), head.size());
   EXPECT_EQ(std::vector<Reg>(regs.begin(), regs.begin() + head.size()), head);
   const std::vector<Reg> tail = {Pg(1, 7), Pg(7, 0x80)};
@@ -123,8 +122,9 @@ TEST_P(VorinhexChips, EveryChannelReachesItsOutput) {
                "Invalid Channel No specified : Valid Channel values are (0-15)");
 }
 
-INSTANTIATE_TEST_SUITE_P(Chips, VorinhexChips, ::testing::Values(1, 2, 3, 4),
-                         [](const auto &info) { return std::to_string(4 * info.param) + "Channels"; });
+INSTANTIATE_TEST_SUITE_P(Chips, VorinhexChips, ::testing::Values(1, 2, 3, 4), [](const auto &info) {
+  return std::to_string(4 * info.param) + "Channels";
+});
 
 TEST_F(Vorinhex, SimultaneousModeWaitsForEveryChipAndUpdatesAllAtOnce) {
   BoardInfo *b = vorinhex(3);
@@ -162,22 +162,28 @@ TEST_F(Vorinhex, EdgeCasesWriteWhatTheRegistersSay) {
       {"page 0x10F: the low byte counts",
        [](BoardInfo *b) { EXPECT_EQ(VORINHEXSetPage(b, 0x10F), 0); },
        {Pg(0, 15)}},
-      {"LED 1 writes 1", [](BoardInfo *b) { EXPECT_EQ(VORINHEXLED(b, 1), 0); },
+      {"LED 1 writes 1",
+       [](BoardInfo *b) { EXPECT_EQ(VORINHEXLED(b, 1), 0); },
        {Pg(15, 7), Wr(7, 4, 1), Pg(7, 0)}}, // after page 15
-      {"port 4 output, mode 1", [](BoardInfo *b) { EXPECT_EQ(VORINHEXDIOConfig(b, 4, 1, 1), 0); },
+      {"port 4 output, mode 1",
+       [](BoardInfo *b) { EXPECT_EQ(VORINHEXDIOConfig(b, 4, 1, 1), 0); },
        {Pg(0, 2), Wr(2, 6, 19), Pg(2, 0)}},
-      {"port 2 output", [](BoardInfo *b) { EXPECT_EQ(VORINHEXDIOConfig(b, 2, 1, 0), 0); },
+      {"port 2 output",
+       [](BoardInfo *b) { EXPECT_EQ(VORINHEXDIOConfig(b, 2, 1, 0), 0); },
        {Pg(0, 2), Wr(2, 6, 9), Pg(2, 0)}},
-      {"port 5 direction", [](BoardInfo *b) { EXPECT_EQ(VORINHEXDIOConfig(b, 5, 1, 0), 0); },
+      {"port 5 direction",
+       [](BoardInfo *b) { EXPECT_EQ(VORINHEXDIOConfig(b, 5, 1, 0), 0); },
        {Pg(0, 2), Wr(2, 7, 1), Pg(2, 0)}},
       {"clear groups 0 and 3",
        [](BoardInfo *b) { EXPECT_EQ(VORINHEXClear(b, 1, 0, 0, 1), 0); },
-       {Pg(0, 1), Wr(1, 0, 0), Wr(1, 1, 0), Wr(1, 2, 0x18), Pg(1, 0), Pg(0, 1), Wr(1, 0, 0),
-        Wr(1, 1, 0), Wr(1, 2, 0x19), Pg(1, 0), Pg(0, 1), Wr(1, 0, 0), Wr(1, 1, 0),
-        Wr(1, 2, 0x1A), Pg(1, 0), Pg(0, 1), Wr(1, 0, 0), Wr(1, 1, 0), Wr(1, 2, 0x1B), Pg(1, 0),
-        Pg(0, 1), Wr(1, 0, 0), Wr(1, 1, 0), Wr(1, 2, 0x78), Pg(1, 0), Pg(0, 1), Wr(1, 0, 0),
-        Wr(1, 1, 0), Wr(1, 2, 0x79), Pg(1, 0), Pg(0, 1), Wr(1, 0, 0), Wr(1, 1, 0),
-        Wr(1, 2, 0x7A), Pg(1, 0), Pg(0, 1), Wr(1, 0, 0), Wr(1, 1, 0), Wr(1, 2, 0x7B), Pg(1, 0)}},
+       {Pg(0, 1), Wr(1, 0, 0), Wr(1, 1, 0), Wr(1, 2, 0x18), Pg(1, 0),
+        Pg(0, 1), Wr(1, 0, 0), Wr(1, 1, 0), Wr(1, 2, 0x19), Pg(1, 0),
+        Pg(0, 1), Wr(1, 0, 0), Wr(1, 1, 0), Wr(1, 2, 0x1A), Pg(1, 0),
+        Pg(0, 1), Wr(1, 0, 0), Wr(1, 1, 0), Wr(1, 2, 0x1B), Pg(1, 0),
+        Pg(0, 1), Wr(1, 0, 0), Wr(1, 1, 0), Wr(1, 2, 0x78), Pg(1, 0),
+        Pg(0, 1), Wr(1, 0, 0), Wr(1, 1, 0), Wr(1, 2, 0x79), Pg(1, 0),
+        Pg(0, 1), Wr(1, 0, 0), Wr(1, 1, 0), Wr(1, 2, 0x7A), Pg(1, 0),
+        Pg(0, 1), Wr(1, 0, 0), Wr(1, 1, 0), Wr(1, 2, 0x7B), Pg(1, 0)}},
       {"slew of channel 14",
        [](BoardInfo *b) { EXPECT_EQ(VORINHEXSetSlew(b, 14, 1, 2, 3), 0); },
        {Pg(0, 1), Wr(1, 0, 0x13), Wr(1, 1, 0x10), Wr(1, 2, 0x7E), Pg(1, 0)}},
@@ -223,8 +229,7 @@ TEST_F(Vorinhex, RefusedArgumentsTouchNoRegister) {
        "Valid Page No : (0-15)"},
       {"LED 2", [](BoardInfo *b) { return VORINHEXLED(b, 2); },
        "Valid values are Enable=0 or Enable=1"},
-      {"port 6",
-       [](BoardInfo *b) { return VORINHEXDIOOutputByte(b, 6, 0); },
+      {"port 6", [](BoardInfo *b) { return VORINHEXDIOOutputByte(b, 6, 0); },
        "INVALID PORT SPECIFIED.  VALID VALUES: 0 - A, 1 - B, 2 - C, 3 - D, 4 - E, 5 - F"},
       {"bit 8 before port 9", [](BoardInfo *b) { return VORINHEXDIOOutputBit(b, 9, 8, 1); },
        "BIT ARGUMENT MUST BE 0-7!"},
@@ -255,8 +260,7 @@ TEST_F(Vorinhex, RefusedArgumentsTouchNoRegister) {
          return VORINHEXWaveformBufferLoad(b, &w);
        },
        "Invalid FrameSize value specified !.The valid values are (1-4)"},
-      {"waveform channel 16",
-       [](BoardInfo *b) { return VORINHEXWaveformDataLoad(b, 0, 16, 0); },
+      {"waveform channel 16", [](BoardInfo *b) { return VORINHEXWaveformDataLoad(b, 0, 16, 0); },
        "Invalid Channel value specified !.The valid values are (0-3)"},
   };
   BoardInfo *b = vorinhex(4);
@@ -302,11 +306,11 @@ TEST_F(Vorinhex, WaveformClockCounterRunsAtTheRate) {
   model_->keep_log(true);
   ASSERT_EQ(VORINHEXWaveformConfig(b, &w), 0);
   // Counter 1 at 1000 Hz on 50 MHz: divisor 50000, output off, polarity 1.
-  EXPECT_EQ(writes(), (std::vector<Reg>{Pg(0x80, 1), Wr(1, 10, 0x82), Pg(1, 3), Wr(3, 4, 1),
-                                        Wr(3, 0, 0x50), Wr(3, 1, 0xC3), Wr(3, 2, 0), Wr(3, 3, 0),
-                                        Wr(3, 5, 0x10), Wr(3, 5, 0x20), Wr(3, 5, 0x62),
-                                        Wr(3, 5, 0x30), Wr(3, 5, 0x81), Wr(3, 5, 0x71),
-                                        Wr(3, 5, 0x41), Pg(3, 0), Pg(0, 0)}));
+  EXPECT_EQ(writes(),
+            (std::vector<Reg>{Pg(0x80, 1), Wr(1, 10, 0x82), Pg(1, 3), Wr(3, 4, 1), Wr(3, 0, 0x50),
+                              Wr(3, 1, 0xC3), Wr(3, 2, 0), Wr(3, 3, 0), Wr(3, 5, 0x10),
+                              Wr(3, 5, 0x20), Wr(3, 5, 0x62), Wr(3, 5, 0x30), Wr(3, 5, 0x81),
+                              Wr(3, 5, 0x71), Wr(3, 5, 0x41), Pg(3, 0), Pg(0, 0)}));
   EXPECT_NEAR(model_->counter_rate_hz(1), 1000.0, 0.01);
 }
 
