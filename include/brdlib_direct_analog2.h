@@ -140,6 +140,13 @@ BRDLIB_API BRDERROR HOLTANDIOOutputByte(BoardInfo *board, uint32_t port, uint8_t
 BRDLIB_API BRDERROR HOLTANDIOInputByte(BoardInfo *board, uint32_t port, uint8_t *value);
 BRDLIB_API BRDERROR HOLTANDIOOutputBit(BoardInfo *board, uint32_t line, uint32_t value);
 BRDLIB_API BRDERROR HOLTANDIOInputBit(BoardInfo *board, uint32_t line, uint32_t *value);
+/** TAVOR's user interrupts: configure, run (arms the board), cancel; BitSelect 0-20.
+ *  One HOLTAN user interrupt at a time in the process, and none while it blocks
+ *  HOLTANADInt. */
+BRDLIB_API BRDERROR HOLTANUserInterruptConfig(BoardInfo *board, HOLTANUSERINT *user_int);
+BRDLIB_API BRDERROR HOLTANUserInterruptRun(BoardInfo *board, uint32_t source, uint32_t bit_select,
+                                           uint32_t edge);
+BRDLIB_API BRDERROR HOLTANUserInterruptCancel(BoardInfo *board, uint32_t source);
 BRDLIB_API BRDERROR HOLTANCounterSetRate(BoardInfo *board, HOLTANCOUNTER *counter);
 BRDLIB_API BRDERROR HOLTANCounterConfig(BoardInfo *board, HOLTANCOUNTER *counter);
 BRDLIB_API BRDERROR HOLTANCounterFunction(BoardInfo *board, HOLTANCOUNTER *counter);
@@ -251,6 +258,19 @@ BRDLIB_API BRDERROR VORINHEXWaveformInc(BoardInfo *board);
 /** Counter n at `rate` Hz (50 MHz from 5 Hz, else 1 MHz); no range check. */
 BRDLIB_API BRDERROR VORINHEXCounterSetRate(BoardInfo *board, uint32_t counter, float rate,
                                            uint32_t output_enable, uint32_t output_polarity);
+
+BRDLIB_API BRDERROR VORINHEXCounterConfig(BoardInfo *board, VORINHEXCOUNTER *counter);
+BRDLIB_API BRDERROR VORINHEXCounterFunction(BoardInfo *board, VORINHEXCOUNTER *counter);
+BRDLIB_API BRDERROR VORINHEXCounterRead(BoardInfo *board, uint32_t counter, uint32_t *value);
+BRDLIB_API BRDERROR VORINHEXPWMConfig(BoardInfo *board, VORINHEXPWM *pwm);
+BRDLIB_API BRDERROR VORINHEXPWMStart(BoardInfo *board, uint32_t pwm);
+/** PWM 0-3, or 0xFF for all. */
+BRDLIB_API BRDERROR VORINHEXPWMStop(BoardInfo *board, uint32_t pwm);
+BRDLIB_API BRDERROR VORINHEXPWMCommand(BoardInfo *board, VORINHEXpwm *pwm);
+/** PELLAR's user interrupts: source 0 is type 0x100 (page 7 register 0 bit 2), 1 type
+ *  0x200 (bit 3), 2 type 4 (bit 1); the stop takes any source above 1 as source 2. */
+BRDLIB_API BRDERROR VORINHEXUserInterruptSet(BoardInfo *board, VORINHEXUSERINT *user_int);
+BRDLIB_API BRDERROR VORINHEXUserInterruptStop(BoardInfo *board, VORINHEXUSERINT *user_int);
 
 /* EEPROM: 512 bytes. */
 BRDLIB_API BRDERROR VORINHEXEEPROMRead(BoardInfo *board, uint32_t address, uint32_t *data);

@@ -101,7 +101,8 @@ BRDERROR ad_check_counts(const AdRequest &r, const AdScan &scan) {
 // The engine fills NumConversions samples of ADBuffer: a count below 1 names no buffer.
 BRDERROR ad_check_conversions(const AdRequest &r) {
   if (r.conversions < 1)
-    return set_error(5, "Invalid NumConversions value specified !. The valid values are 1 and above");
+    return set_error(5,
+                     "Invalid NumConversions value specified !. The valid values are 1 and above");
   return 0;
 }
 
@@ -120,8 +121,8 @@ void ad_fill_operation(BoardInfo *b, const AdRequest &r, const AdScan &scan, uin
   op.SampleBuffer = reinterpret_cast<uint16_t *>(r.buffer);
   op.LowChannel = scan.low;
   op.HighChannel = scan.high;
-  op.DumpThreshold = fifo ? static_cast<uint32_t>(r.threshold)
-                          : static_cast<uint32_t>(scan.channels);
+  op.DumpThreshold =
+      fifo ? static_cast<uint32_t>(r.threshold) : static_cast<uint32_t>(scan.channels);
   op.FifoDepth = static_cast<uint16_t>(r.threshold);
   op.ServiceCode = service_code;
   store_shared(b->IntActive, uint8_t{1});
@@ -167,7 +168,6 @@ void counter_command(BoardInfo *b, uint8_t counter, uint8_t command, uint8_t dat
   c.CommandData = data;
   (void)counter_function(b, &c);
 }
-
 
 BRDERROR check_board(const AnalogModel &m, const BoardInfo *b) {
   if (BRDERROR rc = require_ad(*m.model, m.ad_missing)) return rc;

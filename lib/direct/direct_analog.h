@@ -11,22 +11,22 @@ namespace brd::direct {
 
 /// What the converter operations of one model differ in.
 struct AnalogModel {
-  const Model *model;        // the board pattern's row: presence flags
+  const Model *model; // the board pattern's row: presence flags
   bool pellar;
-  int da_channels;           // 4 or 8
-  int max_config_frame;      // the largest FrameSize WaveformConfig takes
-  const char *ad_missing;    // most A/D operations
+  int da_channels;            // 4 or 8
+  int max_config_frame;       // the largest FrameSize WaveformConfig takes
+  const char *ad_missing;     // most A/D operations
   const char *ad_missing_cfg; // range, channel, scan and clock operations
-  bool wave_checks_presence; // the waveform operations test the D/A flag first
+  bool wave_checks_presence;  // the waveform operations test the D/A flag first
   // The waveform buffer where a board's differs from TAVOR's.
-  uint32_t wave_depth = 2048;    // entries
-  int max_load_frame = 4;        // the largest FrameSize WaveformBufferLoad takes
+  uint32_t wave_depth = 2048; // entries
+  int max_load_frame = 4;     // the largest FrameSize WaveformBufferLoad takes
   const char *load_frame_text = "Invalid FrameSize value specified !.The valid values are (1-4)";
   const char *frames_text = "Invalid Frames value specified !.The valid values are (1-2048)";
   const char *product_text = "Invalid Frames and FrameSize value specified !.Frames x FrameSize "
                              "must be less than or equal to 2048";
   const char *address_text = "Invalid Address value specified !.The valid values are (0-2047)";
-  uint32_t wave_channels = 4;    // channels WaveformDataLoad takes
+  uint32_t wave_channels = 4; // channels WaveformDataLoad takes
   const char *wave_missing = "D/A converter is not present in this board";
   /// Programs the waveform clock's counter at `rate`; null: the board pattern's
   /// CounterSetRate with the output off.
@@ -41,7 +41,6 @@ inline uint32_t read_pair(const BoardInfo *b, unsigned low) {
   uint8_t first = read_reg(b, low);
   return first + 256u * read_reg(b, low + 1);
 }
-
 
 // A/D (direct_ad.cpp).
 BRDERROR ad_set_settings(const AnalogModel &m, BoardInfo *b, TAVORADSETTINGS *s);

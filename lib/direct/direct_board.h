@@ -104,6 +104,7 @@ struct Model {
   void (*pwm_output_hook)(BoardInfo *board, uint32_t pwm) = nullptr; // before the output
   bool bit_first = false; // the bit operations test the bit before the port (the input
                           // bit leaves the port to the byte read)
+  const char *pwm_stop_text = nullptr; // a PWM stop out of range; null: "VALID PWM NO : 0-3"
 };
 
 extern const Model kTavor;

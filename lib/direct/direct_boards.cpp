@@ -30,14 +30,17 @@ constexpr BoardDescriptor kVorinhexBoard{
     .type = BRD_VORINHEX,
     .macros = {"BRD_VORINHEX"},
     .router = RouterKind::NoOp,
-    .io = {.isa = BoardResources::Isa::IoAndInterrupt, .family = 44},
+    .io = {.isa = BoardResources::Isa::IoAndInterrupt,
+           .family = 44,
+           .routine = direct::vorinhex_service_routine},
     .conversions = conversions_both({.cls = AdClass::Bits12}),
     .fpga_revision = true};
 
 constexpr BoardDescriptor kVorinhexbBoard{.type = BRD_VORINHEXB,
                                           .macros = {"BRD_VORINHEXB"},
                                           .router = RouterKind::NoOp,
-                                          .io = {.family = 45},
+                                          .io = {.family = 45,
+                                                 .routine = direct::vorinhex_service_routine},
                                           .conversions = conversions_both({.cls = AdClass::Bits12}),
                                           .fpga_revision = true};
 

@@ -144,19 +144,18 @@ BRDERROR quad_function(const QuadDac &row, BoardInfo *b, uint32_t data, uint32_t
   return 0;
 }
 
-BRDERROR quad_read(const QuadDac &row, BoardInfo *b, uint32_t chip, uint32_t reg,
-                   uint32_t *value) {
+BRDERROR quad_read(const QuadDac &row, BoardInfo *b, uint32_t chip, uint32_t reg, uint32_t *value) {
   if (BRDERROR rc = quad_check(row, b)) return rc;
   if (row.chips && chip >= chip_count(row))
     return set_error(5, " Invalid Chip number specified . Valid values are (0-3)");
   if (!row.chips) chip = 0; // TAVOR's argument is not used
-  if (reg > 26)
-    return set_error(5, " Invalid Register number specified . Valid values are (0-26)");
+  if (reg > 26) return set_error(5, " Invalid Register number specified . Valid values are (0-26)");
   if (!value) return set_error(5, kNull);
   const uint8_t base = static_cast<uint8_t>(32 * chip);
   select_page(b, kPageDa);
   if (BRDERROR rc = wait_chip(b, static_cast<uint8_t>(chip))) return rc;
-  if (BRDERROR rc = send_waited(b, kReadKey, static_cast<uint8_t>(kCmdRead + base + reg))) return rc;
+  if (BRDERROR rc = send_waited(b, kReadKey, static_cast<uint8_t>(kCmdRead + base + reg)))
+    return rc;
   if (BRDERROR rc = send_waited(b, kNop, static_cast<uint8_t>(base + kCmdControl))) return rc;
   *value = read_pair(b, kDataLow);
   select_page(b, kPageAd);
@@ -249,7 +248,8 @@ BRDERROR quad_startup(BoardInfo *b, uint32_t chips, uint32_t sleep_ms) {
   for (const Step &step : kSteps) {
     for (uint32_t chip = 0; chip < chips; ++chip)
       for (uint8_t k = 0; k < step.channels; ++k)
-        if (BRDERROR rc = send_waited(b, step.data, static_cast<uint8_t>(32 * chip + step.command + k)))
+        if (BRDERROR rc =
+                send_waited(b, step.data, static_cast<uint8_t>(32 * chip + step.command + k)))
           return rc;
     if (step.sleep_after) SleepMs(sleep_ms);
   }

@@ -32,10 +32,8 @@ bool in_protected_block(uint32_t address) {
 
 } // namespace
 
-const EepromStyle kPagedEeprom{.command = kEeCommand,
-                               .busy_text = kBusyText,
-                               .read_text = kBusyText,
-                               .write_text = kBusyText};
+const EepromStyle kPagedEeprom{
+    .command = kEeCommand, .busy_text = kBusyText, .read_text = kBusyText, .write_text = kBusyText};
 
 // The unlock of the address's block, address, data, command, then the wait.
 BRDERROR eeprom_store(const EepromStyle &style, const BoardInfo *board, uint32_t address,
@@ -59,16 +57,16 @@ BRDERROR eeprom_fetch(const EepromStyle &style, const BoardInfo *board, uint32_t
   return 0;
 }
 
-BRDERROR eeprom_write_checked(const EepromStyle &style, const BoardInfo *board,
-                              uint32_t address, uint32_t data, bool protect) {
+BRDERROR eeprom_write_checked(const EepromStyle &style, const BoardInfo *board, uint32_t address,
+                              uint32_t data, bool protect) {
   if (!eeprom_ready(board)) return set_error(20, style.busy_text);
   if (BRDERROR rc = eeprom_store(style, board, address, data, protect)) return rc;
   select_page(board, kPageAd);
   return 0;
 }
 
-BRDERROR eeprom_read_checked(const EepromStyle &style, const BoardInfo *board,
-                             uint32_t address, uint32_t *data) {
+BRDERROR eeprom_read_checked(const EepromStyle &style, const BoardInfo *board, uint32_t address,
+                             uint32_t *data) {
   if (!eeprom_ready(board)) return set_error(20, style.busy_text);
   if (BRDERROR rc = eeprom_fetch(style, board, address, data)) return rc;
   select_page(board, kPageAd);

@@ -38,10 +38,10 @@ BRDERROR eeprom_store(const EepromStyle &style, const BoardInfo *board, uint32_t
 BRDERROR eeprom_fetch(const EepromStyle &style, const BoardInfo *board, uint32_t address,
                       uint32_t *data);
 /// The same, selecting page 5 and waiting for the EEPROM first, and page 0 after.
-BRDERROR eeprom_write_checked(const EepromStyle &style, const BoardInfo *board,
-                              uint32_t address, uint32_t data, bool protect);
-BRDERROR eeprom_read_checked(const EepromStyle &style, const BoardInfo *board,
-                             uint32_t address, uint32_t *data);
+BRDERROR eeprom_write_checked(const EepromStyle &style, const BoardInfo *board, uint32_t address,
+                              uint32_t data, bool protect);
+BRDERROR eeprom_read_checked(const EepromStyle &style, const BoardInfo *board, uint32_t address,
+                             uint32_t *data);
 
 BRDERROR eeprom_read(BoardInfo *board, uint32_t address, uint32_t *data);
 /// Addresses 0-127 and 256-511.

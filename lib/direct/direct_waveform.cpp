@@ -14,7 +14,6 @@
 namespace brd::direct {
 namespace {
 
-
 // Page 1 registers.
 constexpr uint8_t kDataLow = 0, kDataHigh = 1, kAddress = 8, kChannel = 9, kConfig = 10,
                   kCommand = 11, kLastLow = 12, kLastHigh = 13;
@@ -48,8 +47,7 @@ BRDERROR wave_buffer_load(const AnalogModel &m, BoardInfo *b, TAVORWAVEFORM *w) 
   const int64_t depth = m.wave_depth;
   // The product in 64 bits: a huge Frames must not wrap around into the valid range.
   const int64_t entries = int64_t{w->Frames} * w->FrameSize;
-  if (w->FrameSize == 1 && (w->Frames < 1 || w->Frames > depth))
-    return set_error(5, m.frames_text);
+  if (w->FrameSize == 1 && (w->Frames < 1 || w->Frames > depth)) return set_error(5, m.frames_text);
   if (w->FrameSize != 1 && entries > depth) return set_error(5, m.product_text);
   if (entries > 0 && (!w->Data || !w->Channels)) return set_error(5, kNullArgument);
   enter_page(b, *m.model, kPageDa);
@@ -70,7 +68,8 @@ BRDERROR wave_data_load(const AnalogModel &m, BoardInfo *b, uint32_t address, ui
                         uint32_t code) {
   if (BRDERROR rc = check(m, b, b)) return rc;
   if (address >= m.wave_depth) return set_error(5, m.address_text);
-  if (ch >= m.wave_channels) return set_error(5, "Invalid Channel value specified !.The valid values are (0-3)");
+  if (ch >= m.wave_channels)
+    return set_error(5, "Invalid Channel value specified !.The valid values are (0-3)");
   if (code > 65535)
     return set_error(5, "Invalid D/A value specified !.The valid values are (0-65535)");
   enter_page(b, *m.model, kPageDa);

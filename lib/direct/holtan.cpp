@@ -8,6 +8,7 @@
 #include "direct_dio.h"
 #include "direct_init.h"
 #include "direct_pci_init.h"
+#include "direct_user_int.h"
 #include "flat_board.h"
 
 #include "core/registry.h"
@@ -30,6 +31,10 @@ constexpr uint8_t kDaBusyBit = 7;
 constexpr uint8_t kDaUpdateAll = 0x40;
 
 Presence g_presence;
+
+// Source 0 calls back on the A/D operation; 2 and 3 are types 0x400 and 0x800 (bits 2
+// and 3 of register 112); 4 the digital line of register 114 (bit 4, type 4).
+constexpr UserSource kSources[] = {{1, 0, 0}, {0, 0, 0}, {0x400, 2, 0}, {0x800, 3, 0}, {4, 4, 1}};
 
 BRDERROR no_interrupt_work(BoardInfo *, uint32_t) {
   return 0;
@@ -92,7 +97,7 @@ const Model kModel{.name = "HOLTAN",
                    .dio_config_port_text = kPortText,
                    .dio_bit_port_text = kPortText,
                    .port0_whole = false,
-                   .user_sources = nullptr,
+                   .user_sources = kSources,
                    .flat = true,
                    .timer_base = flat::kTimerBase,
                    .dio_data_regs = kDataRegs,
@@ -101,7 +106,15 @@ const Model kModel{.name = "HOLTAN",
                    .dio_port_text = kPortText,
                    .pwm_null_board_text = nullptr,
                    .pwm_stop_all = true,
-                   .pwm_output_hook = nullptr};
+                   .pwm_output_hook = nullptr,
+                   .pwm_stop_text = "VALID PWM NO : 0-3 or 0xFF to stop All PWMs"};
+
+const TavorUserInt kUserInt{.model = kModel,
+                            .max_bit_select = 20,
+                            .bit_select_text =
+                                "Invalid BitSelect value specified !.The valid values are (0 -20)",
+                            .service_code = 0x71,
+                            .active = &g_active};
 
 const AnalogModel &analog() {
   static const AnalogModel m{
@@ -327,6 +340,18 @@ BRDERROR HOLTANPWMReset(BoardInfo *b, uint32_t pwm) {
 }
 BRDERROR HOLTANPWMCommand(BoardInfo *b, HOLTANpwm *p) {
   return pwm_command(kModel, b, p);
+}
+
+// --- user interrupts -------------------------------------------------------------------
+
+BRDERROR HOLTANUserInterruptConfig(BoardInfo *b, HOLTANUSERINT *u) {
+  return tavor_user_int_config(b, u, kUserInt);
+}
+BRDERROR HOLTANUserInterruptRun(BoardInfo *b, uint32_t source, uint32_t bit_select, uint32_t edge) {
+  return tavor_user_int_run(b, source, bit_select, edge, kUserInt);
+}
+BRDERROR HOLTANUserInterruptCancel(BoardInfo *b, uint32_t source) {
+  return tavor_user_int_cancel(b, source, kUserInt);
 }
 
 // --- D/A -------------------------------------------------------------------------------

@@ -11,22 +11,24 @@
 namespace brd::direct {
 namespace {
 
-constexpr unsigned kIntRequests = 1;      // page 7: requests, 1s written acknowledge
-constexpr uint8_t kUserSourceBits = 0x1C; // bits 2-4 of registers 0 and 1
-constexpr uint8_t kAdRequest = 0x01;      // bit 0: the A/D FIFO
+constexpr unsigned kIntRequests = 1;          // page 7: requests, 1s written acknowledge
+constexpr uint8_t kUserSourceBits = 0x1C;     // bits 2-4 of registers 0 and 1
+constexpr uint8_t kVorinhexSourceBits = 0x0E; // VORINHEX: bits 1-3
+constexpr uint8_t kAdRequest = 0x01;          // bit 0: the A/D FIFO
 
 } // namespace
 
 namespace {
 
-bool service_board(service::Service &service, uint8_t number, const service::DrainLayout &layout) {
+bool service_board(service::Service &service, uint8_t number, const service::DrainLayout &layout,
+                   uint8_t user_bits = kUserSourceBits) {
   service::BoardState *board = service.board(number);
   if (!board) return false;
   const uint32_t base = board->info.IoBase;
   const uint8_t page = layout.flat ? 0 : PortRead8(base + kPageRegister);
   const uint32_t control = service::drain_port(layout, base, kPageControl, 0);
   uint8_t pending = PortRead8(control + kIntControl) & PortRead8(control + kIntRequests);
-  uint8_t user = pending & kUserSourceBits;
+  uint8_t user = pending & user_bits;
   if (user) {
     PortWrite8(control + kIntRequests, user);
     // The sources share one line and the user interrupts run one at a time: every
@@ -51,6 +53,10 @@ bool paged_service_routine(service::Service &service, uint8_t number) {
 
 bool flat_service_routine(service::Service &service, uint8_t number) {
   return service_board(service, number, service::kFlatDrain);
+}
+
+bool vorinhex_service_routine(service::Service &service, uint8_t number) {
+  return service_board(service, number, service::kPagedDrain, kVorinhexSourceBits);
 }
 
 } // namespace brd::direct

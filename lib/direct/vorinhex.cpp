@@ -10,6 +10,7 @@
 #include "direct_init.h"
 #include "direct_pci_init.h"
 #include "direct_quad_da.h"
+#include "direct_user_int.h"
 
 #include "boards/board_init.h"
 #include "core/errors.h"
@@ -53,7 +54,14 @@ const Model kVorinhex{.name = "VORINHEX",
                       .port0_whole = false,
                       .user_sources = kSources,
                       .dio_port_text = kPortText,
-                      .bit_first = true};
+                      .pwm_stop_all = true,
+                      .bit_first = true,
+                      .pwm_stop_text = "VALID PWM NO : 0-3 or 0xFF to stop All PWMs"};
+
+const PellarUserInt kUserInt{.model = kVorinhex, .stop_checks = false, .stop_clears_active = true};
+
+// Page 3: counter data 0-3, select 4, command 5.
+constexpr unsigned kCounterSelect = 4, kCounterCommand = 5;
 
 const EepromStyle kStyle{.command = kEeStatus, // register 7 takes the commands
                          .busy_text = "EEPROM IS BUSY ",
@@ -344,6 +352,68 @@ BRDERROR VORINHEXWaveformInc(BoardInfo *b) {
 
 BRDERROR VORINHEXCounterSetRate(BoardInfo *b, uint32_t n, float rate, uint32_t oe, uint32_t pol) {
   return counter_set_rate(b, n, rate, oe, pol);
+}
+
+BRDERROR VORINHEXCounterConfig(BoardInfo *b, VORINHEXCOUNTER *c) {
+  if (!b || !c) return set_error(5, kNullArgument);
+  select_page(b, kPageCounters);
+  write_bytes(b, 0, c->CounterData, 4);
+  write_reg(b, kCounterSelect, static_cast<uint8_t>(c->CounterNumber));
+  const uint32_t commands[] = {0x10,
+                               0x20 + c->CountDirection,
+                               0x70 + c->Reload,
+                               0x60 + c->ClockSource,
+                               0x30 + c->Command3Data,
+                               0x80 + 2 * c->OutputEnable + c->OutputPolarity,
+                               0x41};
+  for (uint32_t command : commands) // not range-checked: a field spills into the command
+    write_reg(b, kCounterCommand, static_cast<uint8_t>(command));
+  select_page(b, kPageAd);
+  return 0;
+}
+
+// TAVOR's raw command, the data registers loaded only for the load command.
+BRDERROR VORINHEXCounterFunction(BoardInfo *b, VORINHEXCOUNTER *c) {
+  if (!b || !c) return set_error(5, kNullArgument);
+  select_page(b, kPageCounters);
+  if (c->CounterCommand == 1) write_bytes(b, 0, c->CounterData, 4);
+  write_reg(b, kCounterSelect, static_cast<uint8_t>(c->CounterNumber));
+  write_reg(b, kCounterCommand, static_cast<uint8_t>(c->CounterCommand * 16 + c->CommandData));
+  select_page(b, kPageAd);
+  return 0;
+}
+
+BRDERROR VORINHEXCounterRead(BoardInfo *b, uint32_t n, uint32_t *value) {
+  if (!b || !value) return set_error(5, kNullArgument);
+  select_page(b, kPageCounters);
+  write_reg(b, kCounterSelect, static_cast<uint8_t>(n));
+  write_reg(b, kCounterCommand, 0x50); // latch
+  uint32_t count = 0;
+  for (unsigned i = 0; i < 4; ++i)
+    count |= uint32_t{read_reg(b, i)} << (8 * i);
+  *value = count;
+  select_page(b, kPageAd);
+  return 0;
+}
+
+BRDERROR VORINHEXPWMConfig(BoardInfo *b, VORINHEXPWM *p) {
+  return pwm_config(kVorinhex, b, p);
+}
+BRDERROR VORINHEXPWMStart(BoardInfo *b, uint32_t pwm) {
+  return pwm_start(b, pwm, kVorinhex);
+}
+BRDERROR VORINHEXPWMStop(BoardInfo *b, uint32_t pwm) {
+  return pwm_stop(b, pwm, kVorinhex);
+}
+BRDERROR VORINHEXPWMCommand(BoardInfo *b, VORINHEXpwm *p) {
+  return pwm_command(kVorinhex, b, p);
+}
+
+BRDERROR VORINHEXUserInterruptSet(BoardInfo *b, VORINHEXUSERINT *u) {
+  return pellar_user_int_set(b, u, kUserInt);
+}
+BRDERROR VORINHEXUserInterruptStop(BoardInfo *b, VORINHEXUSERINT *u) {
+  return pellar_user_int_stop(b, u, kUserInt);
 }
 
 BRDERROR VORINHEXEEPROMRead(BoardInfo *b, uint32_t address, uint32_t *data) {

@@ -7,7 +7,6 @@
 
 #include "direct_board_analog.h"
 
-
 namespace sim {
 namespace {
 
@@ -21,7 +20,7 @@ constexpr int kFlatTrim = 128; // factory trims: mid-scale
 
 DirectBoard::DirectBoard(Clock &clock, DirectBoardConfig config, IrqLine *irq)
     : clock_(clock), model_(config.model),
-      id_(config.id.value_or(config.model == DirectModel::Tavor    ? kTavorId
+      id_(config.id.value_or(config.model == DirectModel::Tavor      ? kTavorId
                              : config.model == DirectModel::Vorinhex ? kVorinhexId
                                                                      : kPellarId)),
       ad_fitted_(config.ad), da_fitted_(config.da), dacs_(config.dacs), irq_(irq),
@@ -84,8 +83,8 @@ void DirectBoard::write(uint32_t offset, Width width, uint32_t value) {
   // The seam to the converter side: its registers, at any width, go there whole.
   // VORINHEX takes its EEPROM commands at page 5 register 7, where TAVOR has its
   // calibration multiplexer.
-  const bool ee_command = model_ == DirectModel::Vorinhex && page_ == kPageEeprom &&
-                          offset == kEeStatus;
+  const bool ee_command =
+      model_ == DirectModel::Vorinhex && page_ == kPageEeprom && offset == kEeStatus;
   if (offset < kPageRegister && !ee_command && DirectBoardAnalog::owns(page_, offset, true))
     analog_->write(page_, offset, width, value, now, fault);
   else if (width != Width::W8)
@@ -316,7 +315,7 @@ void DirectBoard::write_paged(uint32_t reg, uint8_t value, Fault &fault) {
       converters_changed();
       return;
     case kIntStatus:
-      requests_ &= ~(value & kUserSources);
+      requests_ &= ~(value & user_sources());
       return;
     case kIntSelect:
       int_select_ = value;
@@ -363,7 +362,7 @@ void DirectBoard::converters_changed() {
 void DirectBoard::pulse_source(int bit) {
   std::lock_guard lock(mutex_);
   advance_to(clock_.now_ns());
-  uint8_t mask = static_cast<uint8_t>((1u << bit) & kUserSources);
+  uint8_t mask = static_cast<uint8_t>((1u << bit) & user_sources());
   if (int_control_ & mask) requests_ |= mask;
   update_irq();
 }

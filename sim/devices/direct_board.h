@@ -83,7 +83,11 @@ public:
   static constexpr uint32_t kAdFitted = 0, kDaFitted = 2;
 
   static constexpr uint8_t kIntAd = 0x01;
-  static constexpr uint8_t kUserSources = 0x1C; // bits 2-4
+  static constexpr uint8_t kUserSources = 0x1C;         // bits 2-4
+  static constexpr uint8_t kVorinhexUserSources = 0x0E; // VORINHEX: bits 1-3
+  uint8_t user_sources() const {
+    return model_ == DirectModel::Vorinhex ? kVorinhexUserSources : kUserSources;
+  }
 
   // Identification (the firmware's): board identification bytes, FPGA version and the
   // other identification registers; page 15 values when a converter is fitted.

@@ -58,7 +58,8 @@ uint8_t DirectBoardAnalog::read_da(uint8_t reg, uint64_t now) {
     if (tavor()) { // bit 4 + n: chip n busy
       uint8_t bits = 0;
       for (int chip = 0; chip < chips(); ++chip)
-        if (now < da_busy_until_[chip] || stuck_[2]) bits |= static_cast<uint8_t>(kTavorBusy << chip);
+        if (now < da_busy_until_[chip] || stuck_[2])
+          bits |= static_cast<uint8_t>(kTavorBusy << chip);
       return bits;
     }
     return busy ? kPellarBusy : 0;

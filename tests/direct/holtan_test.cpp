@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -30,6 +31,7 @@ protected:
   void TearDown() override {
     for (uint16_t h = 0; h < brd::kMaxBoards; ++h) {
       BoardInfo *board = brd::board_info(h);
+      if (board->InUse) HOLTANUserInterruptCancel(board, 2); // the flag is process-wide
       if (board->InUse || board->Reserved) HOLTANFreeBoard(h);
     }
     DriverTest::TearDown();
@@ -465,6 +467,61 @@ TEST_F(Holtan, EdgeCases) {
   model_->clear_log();
   ASSERT_EQ(HOLTANPWMStop(b, 0xFF), 0);
   EXPECT_EQ(writes(), (std::vector<Reg>{W(59, 0x00)}));
+}
+
+} // namespace
+} // namespace brdtest
+
+namespace brdtest {
+namespace {
+
+std::atomic<int> g_calls{0};
+void count_call(void *) {
+  ++g_calls;
+}
+
+TEST_F(Holtan, UserInterruptsCallBackAndHoldTheActiveFlag) {
+  BoardInfo *b = holtan();
+  g_calls = 0;
+  HOLTANUSERINT u{1, count_call, 0, 2, 0, 0};
+  ASSERT_EQ(HOLTANUserInterruptConfig(b, &u), 0);
+  model_->keep_log(true);
+  ASSERT_EQ(HOLTANUserInterruptRun(b, 2, 0, 0), 0);
+  EXPECT_EQ(writes(), (std::vector<Reg>{W(112, 0x04)}));
+  model_->inner().pulse_source(2);
+  settle();
+  EXPECT_EQ(g_calls.load(), 1);
+  // One HOLTAN user interrupt at a time, and no A/D acquisition beside it.
+  HOLTANUSERINT other{1, count_call, 0, 3, 0, 0};
+  expect_error(HOLTANUserInterruptConfig(b, &other), 16,
+               "Interrupt is already active, concurrent interrupts are not supported!");
+  std::vector<int16_t> buffer(16);
+  HOLTANADINT r{0, 0, 0, 16, buffer.data()};
+  expect_error(HOLTANADInt(b, &r), 16,
+               "Interrupt is already active, concurrent interrupts are not supported!");
+  ASSERT_EQ(HOLTANUserInterruptCancel(b, 2), 0);
+  EXPECT_EQ(model_->inner().control(0) & 0x04, 0);
+  model_->inner().pulse_source(2);
+  settle();
+  EXPECT_EQ(g_calls.load(), 1);
+  EXPECT_EQ(HOLTANUserInterruptConfig(b, &other), 0);
+  ASSERT_EQ(HOLTANUserInterruptCancel(b, 3), 0);
+}
+
+TEST_F(Holtan, DigitalLineInterruptOnItsEdge) {
+  BoardInfo *b = holtan();
+  g_calls = 0;
+  HOLTANUSERINT u{1, count_call, 0, 4, 20, 1};
+  ASSERT_EQ(HOLTANUserInterruptConfig(b, &u), 0);
+  expect_error(HOLTANUserInterruptRun(b, 4, 21, 1), 5,
+               "Invalid BitSelect value specified !.The valid values are (0 -20)");
+  model_->keep_log(true);
+  ASSERT_EQ(HOLTANUserInterruptRun(b, 4, 20, 1), 0);
+  EXPECT_EQ(writes(), (std::vector<Reg>{W(112, 0x10), W(114, 0x94)}));
+  model_->inner().set_digital_input(2, 0x10); // line 20 rises
+  settle();
+  EXPECT_EQ(g_calls.load(), 1);
+  ASSERT_EQ(HOLTANUserInterruptCancel(b, 4), 0);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "sim/devices/direct_board_analog.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace brdtest {
 namespace {
@@ -374,6 +375,69 @@ TEST_F(Vorinhex, TheCodeTableIsTavorsForItsFirstChannels) {
   ASSERT_EQ(TAVORDASetSettings(t, 2, 0, 0, 0), 0);
   EXPECT_EQ(model_->analog().da_code(2), 0x4321);
   (void)vorinhex_model;
+}
+
+} // namespace
+} // namespace brdtest
+
+namespace brdtest {
+namespace {
+
+std::atomic<int> g_calls{0};
+void count_call(void *) {
+  ++g_calls;
+}
+
+TEST_F(Vorinhex, UserInterruptSetCallsBackAndStopTakesHighSourcesAsTheLast) {
+  BoardInfo *b = vorinhex(1);
+  g_calls = 0;
+  VORINHEXUSERINT u{count_call, 0, 2, 1};
+  ASSERT_EQ(VORINHEXUserInterruptSet(b, &u), 0);
+  EXPECT_EQ(model_->control(0), 0x02); // source 2: bit 1
+  EXPECT_EQ(b->ActiveInts & 4, 4u);
+  model_->pulse_source(1);
+  settle();
+  EXPECT_EQ(g_calls.load(), 1);
+  VORINHEXUSERINT stop{nullptr, 0, 5, 0};
+  ASSERT_EQ(VORINHEXUserInterruptStop(b, &stop), 0);
+  EXPECT_EQ(model_->control(0), 0);
+  EXPECT_EQ(b->ActiveInts & 4, 0u);
+  EXPECT_EQ(b->IntActive, 0);
+  model_->pulse_source(1);
+  settle();
+  EXPECT_EQ(g_calls.load(), 1);
+  VORINHEXUSERINT bad{count_call, 3, 0, 1};
+  expect_error(VORINHEXUserInterruptSet(b, &bad), 5,
+               "Invalid Mode value specified !.The valid values are (0 -2)");
+}
+
+TEST_F(Vorinhex, CountersAndPwmOnPageThree) {
+  BoardInfo *b = vorinhex(1);
+  VORINHEXCOUNTER c{};
+  c.CounterNumber = 2;
+  c.CounterData = 0x01020304;
+  c.CountDirection = 1;
+  c.Reload = 1;
+  c.ClockSource = 2;
+  c.Command3Data = 5;
+  c.OutputEnable = 1;
+  model_->keep_log(true);
+  ASSERT_EQ(VORINHEXCounterConfig(b, &c), 0);
+  EXPECT_EQ(writes(), (std::vector<Reg>{Pg(0x80, 3), Wr(3, 0, 4), Wr(3, 1, 3), Wr(3, 2, 2),
+                                        Wr(3, 3, 1), Wr(3, 4, 2), Wr(3, 5, 0x10), Wr(3, 5, 0x21),
+                                        Wr(3, 5, 0x71), Wr(3, 5, 0x62), Wr(3, 5, 0x35),
+                                        Wr(3, 5, 0x82), Wr(3, 5, 0x41), Pg(3, 0)}));
+  uint32_t count = 0;
+  ASSERT_EQ(VORINHEXCounterRead(b, 2, &count), 0);
+  EXPECT_GE(count, 0x01020304u); // counting up from the load value
+  model_->clear_log();
+  ASSERT_EQ(VORINHEXPWMStop(b, 0xFF), 0);
+  EXPECT_EQ(writes(), (std::vector<Reg>{Pg(0, 3), Wr(3, 11, 0), Pg(3, 0)}));
+  expect_error(VORINHEXPWMStop(b, 4), 5, "VALID PWM NO : 0-3 or 0xFF to stop All PWMs");
+  VORINHEXPWM p{1, 1000.0f, 50.0f, 0, 1, 1, 0, 0, 0};
+  ASSERT_EQ(VORINHEXPWMConfig(b, &p), 0);
+  EXPECT_EQ(p.Divisor, 50000u);
+  EXPECT_TRUE(model_->pwm(1).running);
 }
 
 } // namespace
