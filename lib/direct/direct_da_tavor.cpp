@@ -4,6 +4,7 @@
 // per-channel settings and the start-up words; and TAVOR's exports of them.
 #include "direct_analog.h"
 #include "direct_analog_hooks.h"
+#include "direct_exports.h"
 #include "direct_quad_da.h"
 
 #include "core/board_info.h"
@@ -267,44 +268,10 @@ using namespace brd::direct;
 
 extern "C" {
 
-BRDERROR TAVORDAConvert(BoardInfo *b, uint32_t ch, uint32_t code) {
-  return quad_convert(kTavorDac, b, ch, code);
-}
-
-BRDERROR TAVORDAConvertScan(BoardInfo *b, uint32_t *enables, uint32_t *codes) {
-  return quad_convert_scan(kTavorDac, b, enables, codes);
-}
-
-BRDERROR TAVORDAUpdate(BoardInfo *b) {
-  return quad_update(kTavorDac, b);
-}
-
-BRDERROR TAVORDAFunction(BoardInfo *b, uint32_t data, uint32_t command) {
-  return quad_function(kTavorDac, b, data, command);
-}
+BRD_QUAD_DA_EXPORTS(TAVOR, kTavorDac)
 
 BRDERROR TAVORDARead(BoardInfo *b, uint32_t unused, uint32_t reg, uint32_t *value) {
   return quad_read(kTavorDac, b, unused, reg, value);
-}
-
-BRDERROR TAVORSetGain(BoardInfo *b, uint32_t ch, uint32_t value) {
-  return quad_set_register(kTavorDac, b, ch, value, kCmdGain);
-}
-
-BRDERROR TAVORSetOffset(BoardInfo *b, uint32_t ch, uint32_t value) {
-  return quad_set_register(kTavorDac, b, ch, value, kCmdOffset);
-}
-
-BRDERROR TAVORSetClearCode(BoardInfo *b, uint32_t ch, uint32_t value) {
-  return quad_set_register(kTavorDac, b, ch, value, kCmdClear);
-}
-
-BRDERROR TAVORSetSlew(BoardInfo *b, uint32_t ch, uint32_t enable, uint32_t clock, uint32_t step) {
-  return quad_set_slew(kTavorDac, b, ch, enable, clock, step);
-}
-
-BRDERROR TAVORDASetSim(BoardInfo *b, uint32_t simup) {
-  return quad_set_sim(kTavorDac, b, simup);
 }
 
 BRDERROR TAVORDASetSettings(BoardInfo *b, uint32_t ch, uint32_t range, uint32_t over,

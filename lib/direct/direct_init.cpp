@@ -130,11 +130,11 @@ BRDERROR set_page(BoardInfo *board, uint8_t page) {
   return 0;
 }
 
-BRDERROR set_led(BoardInfo *board, uint32_t enable) {
+BRDERROR set_led(BoardInfo *board, uint32_t enable, bool as_given) {
   if (!board) return set_error(5, kNullArgument);
   if (enable > 1) return set_error(5, "Valid values are Enable=0 or Enable=1");
   select_page(board, kPageControl);
-  write_reg(board, kLed, enable ? 0 : 1); // 0 lights it
+  write_reg(board, kLed, static_cast<uint8_t>(as_given ? enable : enable ? 0 : 1)); // 0 lights it
   select_page(board, kPageAd);
   return 0;
 }

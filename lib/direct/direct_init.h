@@ -33,6 +33,8 @@ BRDERROR init_board(const Model &model, const InitSteps &steps, BRDINITPARAMS *p
 BRDERROR free_board(BRDHANDLE handle);
 /// Pages 0 to 16; above, 5 without a last error.
 BRDERROR set_page(BoardInfo *board, uint8_t page);
-BRDERROR set_led(BoardInfo *board, uint32_t enable);
+/// Page 7 register 4: 1 when Enable is 0 and 0 when it is 1 (0 lights the LED); with
+/// `as_given` (VORINHEX) the Enable value itself.
+BRDERROR set_led(BoardInfo *board, uint32_t enable, bool as_given = false);
 
 } // namespace brd::direct

@@ -6,6 +6,7 @@
 
 #include "direct_counters.h"
 #include "direct_dio.h"
+#include "direct_exports.h"
 #include "direct_init.h"
 #include "direct_pci_init.h"
 #include "direct_user_int.h"
@@ -326,20 +327,9 @@ BRDERROR HOLTANCounterRead(BoardInfo *b, uint32_t counter, uint32_t *value) {
   return 0;
 }
 
-BRDERROR HOLTANPWMConfig(BoardInfo *b, HOLTANPWM *p) {
-  return pwm_config(kModel, b, p);
-}
-BRDERROR HOLTANPWMStart(BoardInfo *b, uint32_t pwm) {
-  return pwm_start(b, pwm, kModel);
-}
-BRDERROR HOLTANPWMStop(BoardInfo *b, uint32_t pwm) {
-  return pwm_stop(b, pwm, kModel);
-}
+BRD_PWM_EXPORTS(HOLTAN, kModel)
 BRDERROR HOLTANPWMReset(BoardInfo *b, uint32_t pwm) {
   return pwm_reset(b, pwm, kModel);
-}
-BRDERROR HOLTANPWMCommand(BoardInfo *b, HOLTANpwm *p) {
-  return pwm_command(kModel, b, p);
 }
 
 // --- user interrupts -------------------------------------------------------------------
@@ -394,26 +384,6 @@ BRDERROR HOLTANDAUpdate(BoardInfo *b) {
 
 // --- waveform ----------------------------------------------------------------------------
 
-BRDERROR HOLTANWaveformBufferLoad(BoardInfo *b, HOLTANWAVEFORM *w) {
-  return wave_buffer_load(analog(), b, w);
-}
-BRDERROR HOLTANWaveformConfig(BoardInfo *b, HOLTANWAVEFORM *w) {
-  return wave_config(analog(), b, w);
-}
-BRDERROR HOLTANWaveformDataLoad(BoardInfo *b, uint32_t address, uint32_t ch, uint32_t code) {
-  return wave_data_load(analog(), b, address, ch, code);
-}
-BRDERROR HOLTANWaveformStart(BoardInfo *b) {
-  return wave_command(analog(), b, 1);
-}
-BRDERROR HOLTANWaveformPause(BoardInfo *b) {
-  return wave_command(analog(), b, 2);
-}
-BRDERROR HOLTANWaveformReset(BoardInfo *b) {
-  return wave_command(analog(), b, 4);
-}
-BRDERROR HOLTANWaveformInc(BoardInfo *b) {
-  return wave_command(analog(), b, 8);
-}
+BRD_WAVEFORM_EXPORTS(HOLTAN, analog())
 
 } // extern "C"

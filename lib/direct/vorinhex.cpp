@@ -7,6 +7,7 @@
 #include "direct_counters.h"
 #include "direct_dio.h"
 #include "direct_eeprom.h"
+#include "direct_exports.h"
 #include "direct_init.h"
 #include "direct_pci_init.h"
 #include "direct_quad_da.h"
@@ -249,12 +250,7 @@ BRDERROR VORINHEXReadPage(BoardInfo *b, uint32_t page, uint32_t *values) {
 }
 
 BRDERROR VORINHEXLED(BoardInfo *b, uint32_t enable) {
-  if (!b) return set_error(5, kNullArgument);
-  if (enable > 1) return set_error(5, "Valid values are Enable=0 or Enable=1");
-  select_page(b, kPageControl);
-  write_reg(b, kLed, static_cast<uint8_t>(enable));
-  select_page(b, kPageAd);
-  return 0;
+  return set_led(b, enable, true);
 }
 
 BRDERROR VORINHEXDIOConfig(BoardInfo *b, uint32_t port, uint32_t dir, uint32_t mode) {
@@ -282,37 +278,11 @@ BRDERROR VORINHEXDIOInputBit(BoardInfo *b, uint32_t port, uint32_t bit, uint32_t
   return dio_input_bit(kVorinhex, b, port, bit, value);
 }
 
-BRDERROR VORINHEXDAConvert(BoardInfo *b, uint32_t ch, uint32_t code) {
-  return quad_convert(kVorinhexDac, b, ch, code);
-}
-BRDERROR VORINHEXDAConvertScan(BoardInfo *b, uint32_t *enables, uint32_t *codes) {
-  return quad_convert_scan(kVorinhexDac, b, enables, codes);
-}
-BRDERROR VORINHEXDAFunction(BoardInfo *b, uint32_t data, uint32_t command) {
-  return quad_function(kVorinhexDac, b, data, command);
-}
-BRDERROR VORINHEXDAUpdate(BoardInfo *b) {
-  return quad_update(kVorinhexDac, b);
-}
+BRD_QUAD_DA_EXPORTS(VORINHEX, kVorinhexDac)
 BRDERROR VORINHEXDARead(BoardInfo *b, uint32_t chip, uint32_t reg, uint32_t *value) {
   return quad_read(kVorinhexDac, b, chip, reg, value);
 }
-BRDERROR VORINHEXSetOffset(BoardInfo *b, uint32_t ch, uint32_t value) {
-  return quad_set_register(kVorinhexDac, b, ch, value, kCmdOffset);
-}
-BRDERROR VORINHEXSetGain(BoardInfo *b, uint32_t ch, uint32_t value) {
-  return quad_set_register(kVorinhexDac, b, ch, value, kCmdGain);
-}
-BRDERROR VORINHEXSetClearCode(BoardInfo *b, uint32_t ch, uint32_t value) {
-  return quad_set_register(kVorinhexDac, b, ch, value, kCmdClear);
-}
-BRDERROR VORINHEXSetSlew(BoardInfo *b, uint32_t ch, uint32_t enable, uint32_t clock,
-                         uint32_t step) {
-  return quad_set_slew(kVorinhexDac, b, ch, enable, clock, step);
-}
-BRDERROR VORINHEXDASetSim(BoardInfo *b, uint32_t simultaneous) {
-  return quad_set_sim(kVorinhexDac, b, simultaneous);
-}
+
 BRDERROR VORINHEXDASetSettings(BoardInfo *b, uint32_t ch, uint32_t range, uint32_t over,
                                uint32_t clr, uint32_t load) {
   return quad_set_settings(kVorinhexDac, b, ch, range, over, clr, load == 1 ? load_cal : nullptr);
@@ -328,27 +298,7 @@ BRDERROR VORINHEXClear(BoardInfo *b, uint32_t g0, uint32_t g1, uint32_t g2, uint
   return 0;
 }
 
-BRDERROR VORINHEXWaveformBufferLoad(BoardInfo *b, VORINHEXWAVEFORM *w) {
-  return wave_buffer_load(analog(), b, w);
-}
-BRDERROR VORINHEXWaveformConfig(BoardInfo *b, VORINHEXWAVEFORM *w) {
-  return wave_config(analog(), b, w);
-}
-BRDERROR VORINHEXWaveformDataLoad(BoardInfo *b, uint32_t address, uint32_t ch, uint32_t code) {
-  return wave_data_load(analog(), b, address, ch, code);
-}
-BRDERROR VORINHEXWaveformStart(BoardInfo *b) {
-  return wave_command(analog(), b, 1);
-}
-BRDERROR VORINHEXWaveformPause(BoardInfo *b) {
-  return wave_command(analog(), b, 2);
-}
-BRDERROR VORINHEXWaveformReset(BoardInfo *b) {
-  return wave_command(analog(), b, 4);
-}
-BRDERROR VORINHEXWaveformInc(BoardInfo *b) {
-  return wave_command(analog(), b, 8);
-}
+BRD_WAVEFORM_EXPORTS(VORINHEX, analog())
 
 BRDERROR VORINHEXCounterSetRate(BoardInfo *b, uint32_t n, float rate, uint32_t oe, uint32_t pol) {
   return counter_set_rate(b, n, rate, oe, pol);
@@ -396,18 +346,7 @@ BRDERROR VORINHEXCounterRead(BoardInfo *b, uint32_t n, uint32_t *value) {
   return 0;
 }
 
-BRDERROR VORINHEXPWMConfig(BoardInfo *b, VORINHEXPWM *p) {
-  return pwm_config(kVorinhex, b, p);
-}
-BRDERROR VORINHEXPWMStart(BoardInfo *b, uint32_t pwm) {
-  return pwm_start(b, pwm, kVorinhex);
-}
-BRDERROR VORINHEXPWMStop(BoardInfo *b, uint32_t pwm) {
-  return pwm_stop(b, pwm, kVorinhex);
-}
-BRDERROR VORINHEXPWMCommand(BoardInfo *b, VORINHEXpwm *p) {
-  return pwm_command(kVorinhex, b, p);
-}
+BRD_PWM_EXPORTS(VORINHEX, kVorinhex)
 
 BRDERROR VORINHEXUserInterruptSet(BoardInfo *b, VORINHEXUSERINT *u) {
   return pellar_user_int_set(b, u, kUserInt);

@@ -22,13 +22,8 @@ struct DirectSetup {
 // The VORINHEX PCI variant: its card on the bus, the board's 16 ports and interrupt.
 void add_vorinhex_card(Machine &machine, uint32_t base, uint32_t slot,
                        std::optional<uint32_t> irq) {
-  PciCard card;
-  card.vendor_id = DirectBoard::kVorinhexVendor;
-  card.device_id = DirectBoard::kVorinhexDevice;
-  card.slot = slot;
-  card.resources = {{PciResource::Kind::Io, base, DirectBoard::kLength}};
-  if (irq) card.resources.push_back({PciResource::Kind::Interrupt, *irq, 0});
-  machine.pci().add_card(std::move(card));
+  machine.pci().add_card(io_card(DirectBoard::kVorinhexVendor, DirectBoard::kVorinhexDevice, slot,
+                                 base, DirectBoard::kLength, irq ? static_cast<int>(*irq) : -1));
 }
 
 bool parse_direct_key(DirectSetup &setup, const std::string &key, const std::string &value,

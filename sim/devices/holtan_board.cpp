@@ -73,29 +73,22 @@ void HoltanBoard::inner_write(uint8_t page, uint32_t reg, uint8_t value) {
 
 uint32_t HoltanBoard::read(uint32_t offset, Width width) {
   std::lock_guard lock(mutex_);
-  AccessFault fault = AccessFault::None;
-  uint32_t value;
   if (offset == kAdCommand && width == Width::W16) { // the sample word whole
     inner_.write(DirectBoard::kPageRegister, Width::W8, DirectBoard::kPageAd);
-    value = inner_.read(kInnerData, Width::W16);
-  } else if (width != Width::W8) {
-    fault = AccessFault::Width;
-    value = floating_value(width);
-  } else {
-    value = read_locked(offset, fault);
+    uint32_t value = inner_.read(kInnerData, Width::W16);
+    log_.record({false, width, offset, 0, value, AccessFault::None});
+    return value;
   }
-  log_.record({false, width, offset, 0, value, fault});
-  return value;
+  return byte_register_read(log_, offset, width, [this](uint32_t at, AccessFault &fault) {
+    return read_locked(at, fault);
+  });
 }
 
 void HoltanBoard::write(uint32_t offset, Width width, uint32_t value) {
   std::lock_guard lock(mutex_);
-  AccessFault fault = AccessFault::None;
-  if (width != Width::W8)
-    fault = AccessFault::Width;
-  else
-    write_locked(offset, static_cast<uint8_t>(value), fault);
-  log_.record({true, width, offset, 0, value, fault});
+  byte_register_write(
+      log_, offset, width, value,
+      [this](uint32_t at, uint8_t byte, AccessFault &fault) { write_locked(at, byte, fault); });
 }
 
 void HoltanBoard::read_run(uint32_t offset, uint16_t *buffer, uint32_t count) {
@@ -308,14 +301,8 @@ HoltanBoard &add_holtan_board(Machine &machine, uint32_t base, uint32_t slot, in
   IrqLine *line = irq >= 0 ? &machine.irq_line(irq) : nullptr;
   auto &board =
       machine.add_device<HoltanBoard>(base, HoltanBoard::kLength, machine.clock(), config, line);
-  PciCard card;
-  card.vendor_id = HoltanBoard::kVendor;
-  card.device_id = HoltanBoard::kDevice;
-  card.slot = slot;
-  card.resources = {{PciResource::Kind::Io, base, HoltanBoard::kLength}};
-  if (irq >= 0)
-    card.resources.push_back({PciResource::Kind::Interrupt, static_cast<uint32_t>(irq), 0});
-  machine.pci().add_card(std::move(card));
+  machine.pci().add_card(
+      io_card(HoltanBoard::kVendor, HoltanBoard::kDevice, slot, base, HoltanBoard::kLength, irq));
   return board;
 }
 

@@ -2,6 +2,7 @@
 // initialisation's registers, identification and presence flags, polled and
 // interrupt-driven A/D reading the model's inputs, the D/A outputs and the waveform in
 // order, digital lines, counters and the edge cases of its checks.
+#include "call_counter.h"
 #include "hw/driver_fixture.h"
 #include "sim/devices/holtan_board.h"
 
@@ -474,11 +475,6 @@ TEST_F(Holtan, EdgeCases) {
 
 namespace brdtest {
 namespace {
-
-std::atomic<int> g_calls{0};
-void count_call(void *) {
-  ++g_calls;
-}
 
 TEST_F(Holtan, UserInterruptsCallBackAndHoldTheActiveFlag) {
   BoardInfo *b = holtan();

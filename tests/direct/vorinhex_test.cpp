@@ -2,6 +2,7 @@
 // the initialisation's register sequence and identification, the outputs of one to
 // four converter chips, the waveform, the digital ports, the EEPROM and the outputs'
 // calibration stored and loaded.
+#include "call_counter.h"
 #include "direct_fixture.h"
 #include "sim/devices/direct_board_analog.h"
 
@@ -382,11 +383,6 @@ TEST_F(Vorinhex, TheCodeTableIsTavorsForItsFirstChannels) {
 
 namespace brdtest {
 namespace {
-
-std::atomic<int> g_calls{0};
-void count_call(void *) {
-  ++g_calls;
-}
 
 TEST_F(Vorinhex, UserInterruptSetCallsBackAndStopTakesHighSourcesAsTheLast) {
   BoardInfo *b = vorinhex(1);
