@@ -1,7 +1,8 @@
 /* brdlib_direct_digital.h - the direct API of the digital-only FPGA boards NAVIMAX and
- * ZANDER (PCI): digital ports, counters, PWM and user interrupts, described by their
- * differences from TAVOR. Included from brdlib_direct.h; not meant to be included on
- * its own. */
+ * ZANDER (PCI: digital ports, counters, PWM and user interrupts) and WISPDIOQ (ISA:
+ * paged ports with lock bits, pull-up/down, serial-port configuration, EEPROM and edge
+ * interrupts), described by their differences from TAVOR. Included from
+ * brdlib_direct.h; not meant to be included on its own. */
 #ifndef BRDLIB_DIRECT_DIGITAL_H
 #define BRDLIB_DIRECT_DIGITAL_H
 
@@ -30,6 +31,23 @@ extern "C" {
 
 #define BRDTYPE_NAVIMAX 38
 #define BRDTYPE_ZANDER 38
+
+/* ---------------------------------------------------------------------------
+ * WISPDIOQ: sixteen registers from BaseAddress, +15 the page register (pages 0-2);
+ * every operation ends with page 0 selected unless its description says otherwise.
+ *
+ * Board type code. WISPDIOQ has none of its own: a program passes 49, BRDTYPE_WISPDIOQ,
+ * an ISA code without a board of the generic API, which registers the board's sixteen
+ * ports and its interrupt IntLevel with the WISPDIOQ interrupt service (which reads and
+ * clears the latched edges) and no data queue.
+ *
+ * WISPDIOQInitBoard leaves InUse 0: the generic API does not take the handle, and
+ * brdFree does not release the board: WISPDIOQFreeBoard does. One WISPDIOQ digital
+ * interrupt at a time in the process: while one is armed, WISPDIOQDigitalInterrupt on
+ * any WISPDIOQ board fails with 16 until WISPDIOQDigitalInterruptCancel.
+ * ------------------------------------------------------------------------- */
+
+#define BRDTYPE_WISPDIOQ 49
 
 #pragma pack(push, 1)
 
@@ -74,6 +92,28 @@ typedef struct NAVIMAXUSERINT {
   uint32_t Source;      /* 8 */
 } NAVIMAXUSERINT;
 typedef NAVIMAXUSERINT ZANDERUSERINT;
+
+/** Filled by WISPDIOQInitBoard from page 1; every field unsigned 32-bit. */
+typedef struct WISPDIOQINFO {
+  uint32_t Reserved0;        /* 0: left as the caller set it */
+  uint32_t Reserved1;        /* 4: left as the caller set it */
+  uint32_t IdReg13;          /* 8 */
+  uint32_t IdReg14;          /* 12 */
+  uint32_t BoardId;          /* 16: register 11 (0x10) */
+  uint32_t IdReg12;          /* 20 */
+  uint32_t SerialAddrConfig; /* 24: register 10 bit 6, 0 or 1 */
+  uint32_t DioDirect;        /* 28: bit 5: 1 direction registers on page 2; 0 inverted data */
+  uint32_t SerialConfig;     /* 32: bit 7 */
+} WISPDIOQINFO;
+
+/** A WISPDIOQ edge interrupt on ports 0-2: per port, the lines that interrupt and their
+ *  configuration (each written to the board as its low byte). */
+typedef struct WISPDIOQDINT {
+  BRDUSERFUNC UserFunc;  /* 0: called with a null argument on the event thread */
+  uint32_t IntEnable[3]; /* 4 */
+  uint32_t IntConfig[3]; /* 16: bit n set: line n interrupts on its rising edge, else falling */
+  uint32_t Spare;        /* 28: not used */
+} WISPDIOQDINT;
 
 #pragma pack(pop)
 
@@ -148,6 +188,42 @@ BRDLIB_API BRDERROR NAVIMAXUserInterruptRun(BoardInfo *board, uint32_t source);
 BRDLIB_API BRDERROR ZANDERUserInterruptRun(BoardInfo *board, uint32_t source);
 BRDLIB_API BRDERROR NAVIMAXUserInterruptCancel(BoardInfo *board, uint32_t source);
 BRDLIB_API BRDERROR ZANDERUserInterruptCancel(BoardInfo *board, uint32_t source);
+
+/* WISPDIOQ. Ports 0-5; a byte operation takes 0-255. */
+BRDLIB_API BRDERROR WISPDIOQInitBoard(BRDINITPARAMS *params, WISPDIOQINFO *info);
+BRDLIB_API BRDERROR WISPDIOQFreeBoard(BRDHANDLE handle);
+BRDLIB_API BRDERROR WISPDIOQLED(BoardInfo *board, uint32_t state);
+BRDLIB_API BRDERROR WISPDIOQDIOConfig(BoardInfo *board, uint32_t port, uint32_t direction);
+BRDLIB_API BRDERROR WISPDIOQDIOConfigAll(BoardInfo *board, uint32_t *directions);
+BRDLIB_API BRDERROR WISPDIOQDIOOutputByte(BoardInfo *board, uint32_t port, uint32_t value);
+BRDLIB_API BRDERROR WISPDIOQDIOInputByte(BoardInfo *board, uint32_t port, uint32_t *value);
+BRDLIB_API BRDERROR WISPDIOQDIOOutputBit(BoardInfo *board, uint32_t port, uint32_t bit,
+                                         uint32_t value);
+BRDLIB_API BRDERROR WISPDIOQDIOInputBit(BoardInfo *board, uint32_t port, uint32_t bit,
+                                        uint32_t *value);
+/** One lock bit per port 0-5 (0x00-0x3F): a locked port keeps its outputs. */
+BRDLIB_API BRDERROR WISPDIOQDIOLock(BoardInfo *board, uint32_t lock);
+/** The pull-up/down configuration: bit n set pulls the undriven lines of port n up. */
+BRDLIB_API BRDERROR WISPDIOQDIOConfigPUD(BoardInfo *board, uint32_t value);
+/** Addresses 0-255. */
+BRDLIB_API BRDERROR WISPDIOQEEPROMRead(BoardInfo *board, uint32_t address, uint32_t *data);
+BRDLIB_API BRDERROR WISPDIOQEEPROMWrite(BoardInfo *board, uint32_t address, uint32_t data);
+/** Serial ports 0-3: configuration byte 0x00-0x3F, I/O address / 8 (0x00-0x7F). */
+BRDLIB_API BRDERROR WISPDIOQSerialPortConfig(BoardInfo *board, uint32_t port, uint32_t value);
+BRDLIB_API BRDERROR WISPDIOQSerialPortAddressConfig(BoardInfo *board, uint32_t port,
+                                                    uint32_t address);
+/** The serial interrupt status register's I/O address / 4; the address is 0x100 or above. */
+BRDLIB_API BRDERROR WISPDIOQSerialIntRegConfig(BoardInfo *board, uint32_t address);
+BRDLIB_API BRDERROR WISPDIOQSerialIntReg(BoardInfo *board, uint32_t *value);
+/** Pages 0-2, registers 0-15. */
+BRDLIB_API BRDERROR WISPDIOQRegisterWrite(BoardInfo *board, uint32_t page, uint32_t reg,
+                                          uint32_t value);
+BRDLIB_API BRDERROR WISPDIOQRegisterRead(BoardInfo *board, uint32_t page, uint32_t reg,
+                                         uint32_t *value);
+/** Sub-pages 0-3 of page-0 registers 8-10. */
+BRDLIB_API BRDERROR WISPDIOQSetSubPage(BoardInfo *board, uint32_t sub_page);
+BRDLIB_API BRDERROR WISPDIOQDigitalInterrupt(BoardInfo *board, WISPDIOQDINT *d);
+BRDLIB_API BRDERROR WISPDIOQDigitalInterruptCancel(BoardInfo *board);
 
 #ifdef __cplusplus
 }

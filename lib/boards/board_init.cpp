@@ -40,17 +40,6 @@ void share_int_level(const IrqRule &rule, BoardConfig &config) {
   if (rule.count == 2 && both_unset(levels)) levels[0] = levels[1] = config.IntLevel;
 }
 
-// Reads and writes the caller's block in its PCI layout.
-static_assert(sizeof(BRDINITPARAMS) == sizeof(PciConfig));
-PciConfig pci_layout(const BRDINITPARAMS *params) {
-  PciConfig pci;
-  std::memcpy(&pci, params, sizeof pci);
-  return pci;
-}
-void store_pci_layout(BRDINITPARAMS *params, const PciConfig &pci) {
-  std::memcpy(params, &pci, sizeof pci);
-}
-
 // The steps after registration that every initialisation shares.
 BRDERROR finish_init(const BoardModule &module, BoardInfo *board, uint16_t slot) {
   if (module.detect && !module.detect(board)) {
@@ -73,6 +62,28 @@ BRDERROR undo_registration(BoardInfo *board, BRDERROR error) {
 }
 
 } // namespace
+
+// Reads and writes the caller's block in its PCI layout.
+static_assert(sizeof(BRDINITPARAMS) == sizeof(PciConfig));
+PciConfig pci_layout(const BRDINITPARAMS *params) {
+  PciConfig pci;
+  std::memcpy(&pci, params, sizeof pci);
+  return pci;
+}
+void store_pci_layout(BRDINITPARAMS *params, const PciConfig &pci) {
+  std::memcpy(params, &pci, sizeof pci);
+}
+
+void return_pci_resources(BoardInfo *board, BRDINITPARAMS *params) {
+  PciConfig pci = pci_layout(params);
+  std::memcpy(pci.MemoryBase, board->Pci.MemoryBase, sizeof pci.MemoryBase);
+  std::memcpy(pci.MemoryMapped, board->Pci.MemoryMapped, sizeof pci.MemoryMapped);
+  std::memcpy(pci.IoBase, board->Pci.IoBase, sizeof pci.IoBase);
+  std::memcpy(pci.Interrupt, board->Pci.Interrupt, sizeof pci.Interrupt);
+  store_pci_layout(params, pci);
+  board->Config.BaseAddress = static_cast<uint16_t>(board->Pci.IoBase[0]);
+  board->Config.IntLevel = static_cast<uint8_t>(board->Pci.Interrupt[0]);
+}
 
 bool probe(const BoardInfo *board, const Probe &p) {
   write_reg(board, p.write_offset, p.value);
@@ -150,16 +161,7 @@ BRDERROR init_pci_board(const BoardModule &module, const BoardResources &resourc
   board->Pci = pci;
   if (BRDERROR error = PciRegister(board, resources)) return undo_registration(board, error);
 
-  // The card's resources go back to the caller; the board is reached at its first I/O
-  // range and interrupt.
-  pci = pci_layout(params);
-  std::memcpy(pci.MemoryBase, board->Pci.MemoryBase, sizeof pci.MemoryBase);
-  std::memcpy(pci.MemoryMapped, board->Pci.MemoryMapped, sizeof pci.MemoryMapped);
-  std::memcpy(pci.IoBase, board->Pci.IoBase, sizeof pci.IoBase);
-  std::memcpy(pci.Interrupt, board->Pci.Interrupt, sizeof pci.Interrupt);
-  store_pci_layout(params, pci);
-  board->Config.BaseAddress = static_cast<uint16_t>(board->Pci.IoBase[0]);
-  board->Config.IntLevel = static_cast<uint8_t>(board->Pci.Interrupt[0]);
+  return_pci_resources(board, params);
   return finish_init(module, board, slot);
 }
 

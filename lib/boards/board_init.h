@@ -20,6 +20,14 @@ BRDERROR init_board(const BoardModule &module, const BoardResources &resources,
 BRDERROR init_pci_board(const BoardModule &module, const BoardResources &resources,
                         BRDINITPARAMS *params);
 
+/// The caller's block read and written in its PCI layout.
+PciConfig pci_layout(const BRDINITPARAMS *params);
+void store_pci_layout(BRDINITPARAMS *params, const PciConfig &pci);
+/// After a PCI registration: the card's memory, I/O and interrupt resources go back
+/// into the caller's block, and the board is reached at its first I/O range and
+/// interrupt (BaseAddress, IntLevel).
+void return_pci_resources(BoardInfo *board, BRDINITPARAMS *params);
+
 /// Reserves the lowest free slot for an initialisation, names it in the block's Handle
 /// and zero-fills its record, which stays reserved (15 when every slot is taken).
 BRDERROR reserve_slot(BRDINITPARAMS *params, BoardInfo **board);

@@ -25,7 +25,4 @@ constexpr BoardDescriptor kTibelBoard{
 constexpr BoardDescriptor kType48Board{
     .type = 48, .io = {.isa = BoardResources::Isa::IoAndInterrupt, .family = 48}};
 
-constexpr BoardDescriptor kType49Board{
-    .type = 49, .io = {.isa = BoardResources::Isa::IoAndInterrupt, .family = 49}};
-
 } // namespace brd

@@ -80,6 +80,11 @@ bool slot_in_use(const BoardInfo *board) {
   return load_acquire(board->InUse) != 0;
 }
 
+bool slot_registered(const BoardInfo *board) {
+  std::lock_guard lock(g_mutex); // Reserved is written under it
+  return board->Reserved != 0 && load_shared(board->DriverContext) != nullptr;
+}
+
 void mark_in_use(BoardInfo *board) {
   store_release(board->InUse, 1);
 }

@@ -31,6 +31,10 @@ void clear_reserved_slot(BoardInfo *board);
 
 /// True while a board is initialised in the slot.
 bool slot_in_use(const BoardInfo *board);
+/// Whether the slot holds a registered board that its initialisation left reserved
+/// without InUse (a direct board the generic API does not take): its interrupt
+/// operations' events are still its own.
+bool slot_registered(const BoardInfo *board);
 
 /// The last step of a successful initialisation.
 void mark_in_use(BoardInfo *board);

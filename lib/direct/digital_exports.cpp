@@ -14,9 +14,9 @@ namespace {
 
 // Both records carry the same field names in their own order.
 template <class Record> CounterArgs args_of(const Record &r) {
-  return {r.CounterNumber, r.CounterData,    r.ClockSource, r.OutputEnable,
+  return {r.CounterNumber,  r.CounterData,    r.ClockSource, r.OutputEnable,
           r.OutputPolarity, r.CountDirection, r.Reload,      r.CounterCommand,
-          r.CommandData,   r.PulseWidth,     r.Rate};
+          r.CommandData,    r.PulseWidth,     r.Rate};
 }
 
 template <class Record>
@@ -46,6 +46,20 @@ template <class Record> BRDERROR read_into(const flat::FlatBoard &b, BoardInfo *
 
 } // namespace
 
+// The NAVIMAX and ZANDER exports of one shared operation, written once: the call sees
+// `model` (the direct model row) and `row` (the flat board's).
+#define BRD_FLAT_EXPORTS(Name, Params, Call)                                                       \
+  BRDERROR NAVIMAX##Name Params {                                                                  \
+    [[maybe_unused]] const Model &model = kNavimax;                                                \
+    [[maybe_unused]] const flat::FlatBoard &row = kNavimaxBoard;                                   \
+    return Call;                                                                                   \
+  }                                                                                                \
+  BRDERROR ZANDER##Name Params {                                                                   \
+    [[maybe_unused]] const Model &model = kZander;                                                 \
+    [[maybe_unused]] const flat::FlatBoard &row = kZanderBoard;                                    \
+    return Call;                                                                                   \
+  }
+
 extern "C" {
 
 BRDERROR NAVIMAXInitBoard(BRDINITPARAMS *params) {
@@ -55,12 +69,7 @@ BRDERROR ZANDERInitBoard(BRDINITPARAMS *params, ZANDERINFO *info) {
   if (!params || !info) return brd::set_error(5, kNullArgument);
   return flat::init(kZanderBoard, params, info);
 }
-BRDERROR NAVIMAXFreeBoard(BRDHANDLE handle) {
-  return brd::full_release(handle);
-}
-BRDERROR ZANDERFreeBoard(BRDHANDLE handle) {
-  return brd::full_release(handle);
-}
+BRD_FLAT_EXPORTS(FreeBoard, (BRDHANDLE handle), brd::full_release(handle))
 BRDERROR NAVIMAXEMain(void) {
   return 0;
 }
@@ -68,34 +77,17 @@ BRDERROR ZANDERMain(void) {
   return 0;
 }
 
-BRDERROR NAVIMAXLED(BoardInfo *board, uint32_t value) {
-  return flat::led(board, value);
-}
-BRDERROR ZANDERLED(BoardInfo *board, uint32_t value) {
-  return flat::led(board, value);
-}
+BRD_FLAT_EXPORTS(LED, (BoardInfo * board, uint32_t value), flat::led(board, value))
 BRDERROR ZANDERConfig(BoardInfo *board, uint32_t value) {
   return flat::zander_config(board, value);
 }
 
-BRDERROR NAVIMAXDIOConfig(BoardInfo *board, uint32_t port, uint32_t direction) {
-  return dio_config(kNavimax, board, port, direction);
-}
-BRDERROR ZANDERDIOConfig(BoardInfo *board, uint32_t port, uint32_t direction) {
-  return dio_config(kZander, board, port, direction);
-}
-BRDERROR NAVIMAXDIOConfigAll(BoardInfo *board, uint32_t *directions) {
-  return dio_config_all(kNavimax, board, directions);
-}
-BRDERROR ZANDERDIOConfigAll(BoardInfo *board, uint32_t *directions) {
-  return dio_config_all(kZander, board, directions);
-}
-BRDERROR NAVIMAXDIOOutputByte(BoardInfo *board, uint32_t port, uint8_t value) {
-  return dio_output_byte(kNavimax, board, port, value);
-}
-BRDERROR ZANDERDIOOutputByte(BoardInfo *board, uint32_t port, uint8_t value) {
-  return dio_output_byte(kZander, board, port, value);
-}
+BRD_FLAT_EXPORTS(DIOConfig, (BoardInfo * board, uint32_t port, uint32_t direction),
+                 dio_config(model, board, port, direction))
+BRD_FLAT_EXPORTS(DIOConfigAll, (BoardInfo * board, uint32_t *directions),
+                 dio_config_all(model, board, directions))
+BRD_FLAT_EXPORTS(DIOOutputByte, (BoardInfo * board, uint32_t port, uint8_t value),
+                 dio_output_byte(model, board, port, value))
 BRDERROR NAVIMAXDIOInputByte(BoardInfo *board, uint32_t port, uint8_t *value) {
   return dio_input_byte(kNavimax, board, port, value);
 }
@@ -105,18 +97,10 @@ BRDERROR ZANDERDIOInputByte(BoardInfo *board, uint32_t port, uint32_t *value) {
   if (!rc) *value = byte;
   return rc;
 }
-BRDERROR NAVIMAXDIOOutputBit(BoardInfo *board, uint32_t port, uint32_t bit, uint32_t value) {
-  return dio_output_bit(kNavimax, board, port, bit, value);
-}
-BRDERROR ZANDERDIOOutputBit(BoardInfo *board, uint32_t port, uint32_t bit, uint32_t value) {
-  return dio_output_bit(kZander, board, port, bit, value);
-}
-BRDERROR NAVIMAXDIOInputBit(BoardInfo *board, uint32_t port, uint32_t bit, uint32_t *value) {
-  return dio_input_bit(kNavimax, board, port, bit, value);
-}
-BRDERROR ZANDERDIOInputBit(BoardInfo *board, uint32_t port, uint32_t bit, uint32_t *value) {
-  return dio_input_bit(kZander, board, port, bit, value);
-}
+BRD_FLAT_EXPORTS(DIOOutputBit, (BoardInfo * board, uint32_t port, uint32_t bit, uint32_t value),
+                 dio_output_bit(model, board, port, bit, value))
+BRD_FLAT_EXPORTS(DIOInputBit, (BoardInfo * board, uint32_t port, uint32_t bit, uint32_t *value),
+                 dio_input_bit(model, board, port, bit, value))
 
 BRDERROR NAVIMAXCounterOutputEnable(BoardInfo *board, uint32_t group, uint32_t enable) {
   return flat::counter_output_enable(board, group, enable);
@@ -155,51 +139,19 @@ BRDERROR ZANDERCounterReset(BoardInfo *board, uint32_t counter) {
   return flat::counter_reset(board, counter);
 }
 
-BRDERROR NAVIMAXPWMConfig(BoardInfo *board, NAVIMAXPWM *p) {
-  return pwm_config(kNavimax, board, p);
-}
-BRDERROR ZANDERPWMConfig(BoardInfo *board, ZANDERPWM *p) {
-  return pwm_config(kZander, board, p);
-}
-BRDERROR NAVIMAXPWMCommand(BoardInfo *board, NAVIMAXPWM *p) {
-  return pwm_command(kNavimax, board, p);
-}
-BRDERROR ZANDERPWMCommand(BoardInfo *board, ZANDERPWM *p) {
-  return pwm_command(kZander, board, p);
-}
-BRDERROR NAVIMAXPWMStart(BoardInfo *board, uint32_t n) {
-  return pwm_start(board, n, kNavimax);
-}
-BRDERROR ZANDERPWMStart(BoardInfo *board, uint32_t n) {
-  return pwm_start(board, n, kZander);
-}
-BRDERROR NAVIMAXPWMStop(BoardInfo *board, uint32_t n) {
-  return pwm_stop(board, n, kNavimax);
-}
-BRDERROR ZANDERPWMStop(BoardInfo *board, uint32_t n) {
-  return pwm_stop(board, n, kZander);
-}
+BRD_FLAT_EXPORTS(PWMConfig, (BoardInfo * board, TAVORpwm *p), pwm_config(model, board, p))
+BRD_FLAT_EXPORTS(PWMCommand, (BoardInfo * board, TAVORpwm *p), pwm_command(model, board, p))
+BRD_FLAT_EXPORTS(PWMStart, (BoardInfo * board, uint32_t n), pwm_start(board, n, model))
+BRD_FLAT_EXPORTS(PWMStop, (BoardInfo * board, uint32_t n), pwm_stop(board, n, model))
 BRDERROR ZANDERPWMReset(BoardInfo *board, uint32_t n) {
   return pwm_reset(board, n, kZander);
 }
 
-BRDERROR NAVIMAXUserInterruptConfig(BoardInfo *board, NAVIMAXUSERINT *u) {
-  return flat::user_int_config(kNavimaxBoard, board, u);
-}
-BRDERROR ZANDERUserInterruptConfig(BoardInfo *board, ZANDERUSERINT *u) {
-  return flat::user_int_config(kZanderBoard, board, u);
-}
-BRDERROR NAVIMAXUserInterruptRun(BoardInfo *board, uint32_t source) {
-  return flat::user_int_run(kNavimaxBoard, board, source);
-}
-BRDERROR ZANDERUserInterruptRun(BoardInfo *board, uint32_t source) {
-  return flat::user_int_run(kZanderBoard, board, source);
-}
-BRDERROR NAVIMAXUserInterruptCancel(BoardInfo *board, uint32_t source) {
-  return flat::user_int_cancel(kNavimaxBoard, board, source);
-}
-BRDERROR ZANDERUserInterruptCancel(BoardInfo *board, uint32_t source) {
-  return flat::user_int_cancel(kZanderBoard, board, source);
-}
+BRD_FLAT_EXPORTS(UserInterruptConfig, (BoardInfo * board, NAVIMAXUSERINT *u),
+                 flat::user_int_config(row, board, u))
+BRD_FLAT_EXPORTS(UserInterruptRun, (BoardInfo * board, uint32_t source),
+                 flat::user_int_run(row, board, source))
+BRD_FLAT_EXPORTS(UserInterruptCancel, (BoardInfo * board, uint32_t source),
+                 flat::user_int_cancel(row, board, source))
 
 } // extern "C"

@@ -74,6 +74,14 @@ struct UserSource {
   uint32_t internal_clock; // InternalClock of its operation
 };
 
+/// Where a model's ports are on a given board: the pages of their data and direction
+/// registers, and whether the data are inverted (a byte v written as 255 - v).
+struct DioPages {
+  uint8_t data;
+  uint8_t direction;
+  bool inverted;
+};
+
 /// What differs between the paged boards, given once per model.
 struct Model {
   const char *name;      // "TAVOR"
@@ -105,12 +113,18 @@ struct Model {
   bool bit_first = false; // the bit operations test the bit before the port (the input
                           // bit leaves the port to the byte read)
   const char *pwm_stop_text = nullptr; // a PWM stop out of range; null: "VALID PWM NO : 0-3"
+
+  // Boards that say on themselves how their ports are reached (null: page 2 for both).
+  DioPages (*dio_pages)(const BoardInfo *board) = nullptr;
+  const char *dio_bit_value_text = nullptr;   // a bit value other than 0 or 1; null: any
+  const char *dio_all_null_text = nullptr;    // null directions array; null: kNullArgument
 };
 
 extern const Model kTavor;
 extern const Model kPellar;
 extern const Model kNavimax;
 extern const Model kZander;
+extern const Model kWispdioq;
 
 /// Selects `page` on a paged model; nothing on a flat one.
 inline void enter_page(const BoardInfo *board, const Model &model, uint8_t page) {

@@ -4,7 +4,9 @@
 #include "boards/board_list.h"
 #include "boards/descriptor.h"
 #include "boards/pwm_circuit.h"
+#include "flat_board.h"
 #include "paged_service.h"
+#include "wispdioq_service.h"
 
 namespace brd {
 
@@ -12,7 +14,7 @@ constexpr BoardDescriptor kNavimaxeBoard{.type = BRD_NAVIMAXE,
                                          .macros = {"BRD_NAVIMAXE"},
                                          .router = RouterKind::NoOp,
                                          .io = {.family = 38,
-                                                .routine = service::user_interrupt_routine},
+                                                .routine = direct::flat::service_routine},
                                          .fpga_revision = true,
                                          .pwm = pwm_circuit::program};
 
@@ -51,5 +53,12 @@ constexpr BoardDescriptor kType47Board{.type = 47,
                                               .routine = direct::flat_service_routine,
                                               .queue_types = 1,
                                               .queue_samples = 2048}};
+
+// The code a WISPDIOQ program passes: its ports and interrupt, with its own routine.
+constexpr BoardDescriptor kType49Board{
+    .type = 49,
+    .io = {.isa = BoardResources::Isa::IoAndInterrupt,
+           .family = 49,
+           .routine = direct::wispdioq::service_routine}};
 
 } // namespace brd

@@ -5,6 +5,7 @@
 
 #include "direct_board.h"
 #include "direct_pci_init.h"
+#include "hw/service/service.h"
 
 #include <atomic>
 
@@ -55,7 +56,7 @@ struct FlatBoard {
   const char *id_text;
   const Step *set_rate; // sequences, ended by Op::End
   const Step *config;
-  bool stores_commands;    // every command byte written goes into CounterCommand
+  bool stores_commands;      // every command byte written goes into CounterCommand
   const UserSource *sources; // by source number
   uint32_t max_source;
   std::atomic<bool> *active; // the model's armed-interrupt flag, process-wide
@@ -82,5 +83,11 @@ BRDERROR counter_reset(BoardInfo *board, uint32_t counter);
 BRDERROR user_int_config(const FlatBoard &b, BoardInfo *board, const NAVIMAXUSERINT *u);
 BRDERROR user_int_run(const FlatBoard &b, BoardInfo *board, uint32_t source);
 BRDERROR user_int_cancel(const FlatBoard &b, BoardInfo *board, uint32_t source);
+
+/// The interrupt service routine of NAVIMAX and ZANDER (family 38): the boards name no
+/// request register, so every callback operation of the board hears of an interrupt.
+/// The routine reads register 112, which takes the request off the line, and leaves
+/// the interrupt unclaimed (the line may be shared).
+bool service_routine(service::Service &service, uint8_t board);
 
 } // namespace brd::direct::flat

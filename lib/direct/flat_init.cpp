@@ -32,8 +32,10 @@ BRDERROR init(const FlatBoard &b, BRDINITPARAMS *params, ZANDERINFO *info) {
   board->Config.FpgaRevision = static_cast<uint16_t>(id * 256 + fpga);
 
   // The initialisation reads the identification block once more in its own order.
-  uint32_t ids[2 + std::size(kIdOrder)] = {read_reg(board, kBoardId), read_reg(board, kFpgaVersion)};
-  for (size_t i = 0; i < std::size(kIdOrder); ++i) ids[2 + i] = read_reg(board, kIdOrder[i]);
+  uint32_t ids[2 + std::size(kIdOrder)] = {read_reg(board, kBoardId),
+                                           read_reg(board, kFpgaVersion)};
+  for (size_t i = 0; i < std::size(kIdOrder); ++i)
+    ids[2 + i] = read_reg(board, kIdOrder[i]);
   if (info) {
     static_assert(sizeof ids == sizeof *info - offsetof(ZANDERINFO, BoardId));
     std::memcpy(&info->BoardId, ids, sizeof ids);

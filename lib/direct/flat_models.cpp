@@ -25,29 +25,29 @@ void zander_pwm_line(BoardInfo *board, uint32_t pwm) {
 
 } // namespace
 
-const Model kNavimax{
-    .name = "NAVIMAX",
-    .presence = nullptr,
-    .dio_ports = 12,
-    .ad_shift = 0,
-    .da_shift = 0,
-    .base_text = nullptr,
-    .pwm_config_null_text = "POINTER TO PWM OPTIONS IS NULL",
-    .pwm_command_null_text = "POINTER TO NAVIMAXPWM IS NULL",
-    .dio_config_port_text = "INVALID PORT SPECIFIED",
-    .dio_bit_port_text = "INVALID PORT SPECIFIED. VALID VALUES: 0- A, 1 - B, 2 - C, 3 - D, 4- E, "
+const Model kNavimax{.name = "NAVIMAX",
+                     .presence = nullptr,
+                     .dio_ports = 12,
+                     .ad_shift = 0,
+                     .da_shift = 0,
+                     .base_text = nullptr,
+                     .pwm_config_null_text = "POINTER TO PWM OPTIONS IS NULL",
+                     .pwm_command_null_text = "POINTER TO NAVIMAXPWM IS NULL",
+                     .dio_config_port_text = "INVALID PORT SPECIFIED",
+                     .dio_bit_port_text =
+                         "INVALID PORT SPECIFIED. VALID VALUES: 0- A, 1 - B, 2 - C, 3 - D, 4- E, "
                          "5 - F, 6 - G, 7 - H, 8 - J, 9 - K, 10 - L, 11- M",
-    .port0_whole = false,
-    .user_sources = nullptr,
-    .flat = true,
-    .timer_base = flat::kTimerBase,
-    .dio_data_regs = kNavimaxData,
-    .dio_dir_regs = kNavimaxDirection,
-    .dio_dir_masks = kNavimaxMasks,
-    .dio_port_text = nullptr,
-    .pwm_null_board_text = kNullBoardInfo,
-    .pwm_stop_all = false,
-    .pwm_output_hook = nullptr};
+                     .port0_whole = false,
+                     .user_sources = nullptr,
+                     .flat = true,
+                     .timer_base = flat::kTimerBase,
+                     .dio_data_regs = kNavimaxData,
+                     .dio_dir_regs = kNavimaxDirection,
+                     .dio_dir_masks = kNavimaxMasks,
+                     .dio_port_text = nullptr,
+                     .pwm_null_board_text = kNullBoardInfo,
+                     .pwm_stop_all = false,
+                     .pwm_output_hook = nullptr};
 
 const Model kZander{.name = "ZANDER",
                     .presence = nullptr,
@@ -87,18 +87,16 @@ constexpr Step kNavimaxSetRate[] = {{Op::Select},    {Op::RateSource}, {Op::Divi
                                     {Op::Select},    {Op::Cmd, 0x10},  {Op::Cmd, 0x20},
                                     {Op::Cmd, 0x30}, {Op::Cmd, 0x71},  {Op::Group},
                                     {Op::Cmd, 0x41}, {Op::End}};
-constexpr Step kNavimaxConfig[] = {{Op::Data},      {Op::Select}, {Op::Cmd, 0x10},
-                                   {Op::Direction}, {Op::Cmd, 0x30}, {Op::Source},
-                                   {Op::Reload},    {Op::Group},  {Op::Cmd, 0x41},
-                                   {Op::End}};
+constexpr Step kNavimaxConfig[] = {{Op::Data},      {Op::Select}, {Op::Cmd, 0x10}, {Op::Direction},
+                                   {Op::Cmd, 0x30}, {Op::Source}, {Op::Reload},    {Op::Group},
+                                   {Op::Cmd, 0x41}, {Op::End}};
 constexpr Step kZanderSetRate[] = {{Op::Divisor},    {Op::Select},    {Op::Cmd, 0xF0},
                                    {Op::Cmd, 0x10},  {Op::Cmd, 0x20}, {Op::Cmd, 0x30},
                                    {Op::RateSource}, {Op::OutputOne}, {Op::Cmd, 0x71},
                                    {Op::Cmd, 0x41},  {Op::End}};
-constexpr Step kZanderConfig[] = {{Op::Data},      {Op::Select},    {Op::Cmd, 0xF0},
-                                  {Op::Cmd, 0x10}, {Op::Direction}, {Op::Reload},
-                                  {Op::Source},    {Op::Cmd, 0x30}, {Op::OutputOwn},
-                                  {Op::Cmd, 0x41}, {Op::End}};
+constexpr Step kZanderConfig[] = {
+    {Op::Data},   {Op::Select},    {Op::Cmd, 0xF0}, {Op::Cmd, 0x10}, {Op::Direction}, {Op::Reload},
+    {Op::Source}, {Op::Cmd, 0x30}, {Op::OutputOwn}, {Op::Cmd, 0x41}, {Op::End}};
 
 } // namespace
 

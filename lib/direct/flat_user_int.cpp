@@ -2,6 +2,7 @@
 // operation is started by the configuration, its enable bit in register 112 arms it.
 #include "direct_user_int.h"
 #include "flat_board.h"
+#include "paged_service.h"
 
 #include "core/shared_field.h"
 
@@ -55,6 +56,14 @@ BRDERROR user_int_cancel(const FlatBoard &b, BoardInfo *board, uint32_t source) 
   stop_source(board, s, kServiceCode);
   b.active->store(false);
   return 0;
+}
+
+bool service_routine(service::Service &service, uint8_t number) {
+  service::BoardState *board = service.board(number);
+  if (!board) return false;
+  PortRead8(board->info.IoBase + kIntEnable);
+  post_user_events(service, number, *board);
+  return false;
 }
 
 } // namespace brd::direct::flat

@@ -18,6 +18,16 @@ constexpr uint8_t kAdRequest = 0x01;          // bit 0: the A/D FIFO
 
 } // namespace
 
+// The sources share one line and the user interrupts run one at a time: every callback
+// operation of the board hears of it.
+void post_user_events(service::Service &service, uint8_t number, const service::BoardState &board) {
+  for (uint32_t type = 0; type < service::kServiceTypes; ++type) {
+    const service::TypeState &t = board.types[type];
+    if (t.enabled && t.info.TransferKind == kTransferCallback)
+      service.post_event(number, type, kEventData, 0);
+  }
+}
+
 namespace {
 
 bool service_board(service::Service &service, uint8_t number, const service::DrainLayout &layout,
@@ -31,13 +41,7 @@ bool service_board(service::Service &service, uint8_t number, const service::Dra
   uint8_t user = pending & user_bits;
   if (user) {
     PortWrite8(control + kIntRequests, user);
-    // The sources share one line and the user interrupts run one at a time: every
-    // callback operation of the board hears of it.
-    for (uint32_t type = 0; type < service::kServiceTypes; ++type) {
-      const service::TypeState &t = board->types[type];
-      if (t.enabled && t.info.TransferKind == kTransferCallback)
-        service.post_event(number, type, kEventData, 0);
-    }
+    post_user_events(service, number, *board);
   }
   // The A/D FIFO by its fill count (pages 4 and 0).
   bool ad = (pending & kAdRequest) && service::drain_ad(service, number, layout);

@@ -20,4 +20,8 @@ bool flat_service_routine(service::Service &service, uint8_t board);
 /// The same for VORINHEX (families 44 and 45): its user sources at bits 1-3, no A/D.
 bool vorinhex_service_routine(service::Service &service, uint8_t board);
 
+/// One event for each callback operation of `board` (number `number`): what a direct
+/// board's user-interrupt request is told by.
+void post_user_events(service::Service &service, uint8_t number, const service::BoardState &board);
+
 } // namespace brd::direct

@@ -111,8 +111,9 @@ void EventHandler(void *event_queue) {
   if (event.Board >= kMaxBoards) return;
   BoardInfo *board = board_info(static_cast<uint16_t>(event.Board));
   // An event for a slot without a board (freed, or still being initialised) is
-  // dropped before anything else of its record is read.
-  if (!slot_in_use(board)) return;
+  // dropped before anything else of its record is read; a registered board left
+  // reserved by its initialisation (WISPDIOQ) keeps its events.
+  if (!slot_in_use(board) && !slot_registered(board)) return;
   // All but the user callback runs under the board lock: a hook never runs beside a
   // command on the same board, and a free waits until this event is done with the
   // caller's buffer. No command waits for this thread, so waiting here is safe.

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 namespace sim {
@@ -106,5 +107,37 @@ void byte_register_write(AccessLog &log, uint32_t offset, Width width, uint32_t 
     write8(offset, static_cast<uint8_t>(value), fault);
   log.record({true, width, offset, 0, value, fault});
 }
+
+/// The test-facing side of a model's log, with a lock of its own (taken inside the
+/// model's lock, never around it): a model derives from it and records each access.
+class LoggingModel {
+public:
+  void keep_log(bool on) {
+    std::lock_guard lock(log_mutex_);
+    log_.keep(on);
+  }
+  std::vector<LoggedAccess> log() const {
+    std::lock_guard lock(log_mutex_);
+    return log_.entries();
+  }
+  std::vector<LoggedAccess> faults() const {
+    std::lock_guard lock(log_mutex_);
+    return log_.faults();
+  }
+  void clear_log() {
+    std::lock_guard lock(log_mutex_);
+    log_.clear();
+  }
+
+protected:
+  void record(const LoggedAccess &access) {
+    std::lock_guard lock(log_mutex_);
+    log_.record(access);
+  }
+
+private:
+  mutable std::mutex log_mutex_;
+  AccessLog log_;
+};
 
 } // namespace sim

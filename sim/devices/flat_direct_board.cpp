@@ -72,7 +72,7 @@ uint32_t FlatDirectBoard::read(uint32_t offset, Width width) {
     fault = AccessFault::Width;
   else
     value = read_locked(offset, fault);
-  log_.record({false, width, offset, 0, value, fault});
+  record({false, width, offset, 0, value, fault});
   return value;
 }
 
@@ -83,7 +83,7 @@ void FlatDirectBoard::write(uint32_t offset, Width width, uint32_t value) {
     fault = AccessFault::Width;
   else
     write_locked(offset, static_cast<uint8_t>(value), fault);
-  log_.record({true, width, offset, 0, value, fault});
+  record({true, width, offset, 0, value, fault});
 }
 
 uint8_t FlatDirectBoard::read_locked(uint32_t offset, AccessFault &fault) {
@@ -94,6 +94,7 @@ uint8_t FlatDirectBoard::read_locked(uint32_t offset, AccessFault &fault) {
     return static_cast<uint8_t>(timers_.read(offset - kTimerFirst, Width::W8));
   switch (offset) {
   case kIntEnable:
+    if (irq_) irq_->lower(); // a read takes the request off the line
     return int_enable_;
   case kLed:
     return led_;
@@ -185,9 +186,9 @@ std::vector<FlatDirectBoard::Timed> FlatDirectBoard::config_writes() const {
   return config_;
 }
 
-// The board has no request register the library reads: an enabled source gives the
-// line a rising edge and leaves it asserted (until every source is disabled); the
-// service calls back every callback operation of the board once per edge.
+// The board has no request register: an enabled source gives the line a rising edge
+// and leaves it asserted until register 112 is read (as the service routine does) or
+// every source is disabled.
 void FlatDirectBoard::pulse_source(int bit) {
   std::lock_guard lock(mutex_);
   if (!irq_ || !(int_enable_ & kIntSources & (1u << bit))) return;
@@ -195,28 +196,11 @@ void FlatDirectBoard::pulse_source(int bit) {
   irq_->raise();
 }
 
-void FlatDirectBoard::keep_log(bool on) {
-  std::lock_guard lock(mutex_);
-  log_.keep(on);
-}
-std::vector<LoggedAccess> FlatDirectBoard::log() const {
-  std::lock_guard lock(mutex_);
-  return log_.entries();
-}
-std::vector<LoggedAccess> FlatDirectBoard::faults() const {
-  std::lock_guard lock(mutex_);
-  return log_.faults();
-}
-void FlatDirectBoard::clear_log() {
-  std::lock_guard lock(mutex_);
-  log_.clear();
-}
-
 FlatDirectBoard &add_flat_board(Machine &machine, uint32_t base, uint32_t slot, int irq,
                                 FlatBoardConfig config) {
   IrqLine *line = irq >= 0 ? &machine.irq_line(irq) : nullptr;
-  auto &board = machine.add_device<FlatDirectBoard>(base, FlatDirectBoard::kLength,
-                                                     machine.clock(), config, line);
+  auto &board = machine.add_device<FlatDirectBoard>(base, FlatDirectBoard::kLength, machine.clock(),
+                                                    config, line);
   bool navimax = config.model == FlatModel::Navimax;
   PciCard card;
   card.vendor_id = navimax ? FlatDirectBoard::kNavimaxVendor : FlatDirectBoard::kZanderVendor;
@@ -254,7 +238,8 @@ void register_flat_boards(ModelRegistry &registry) {
           return keys::unknown_key(error, key, name), error;
       }
       int irq = line.irq ? static_cast<int>(*line.irq) : -1;
-      FlatDirectBoard &board = add_flat_board(machine, line.base, line.slot.value_or(0), irq, config);
+      FlatDirectBoard &board =
+          add_flat_board(machine, line.base, line.slot.value_or(0), irq, config);
       for (unsigned p = 0; p < ports; ++p)
         if (inputs[p]) board.set_digital_input(static_cast<int>(p), *inputs[p]);
       return "";

@@ -30,24 +30,24 @@ struct FlatBoardConfig {
   uint8_t fpga = 0x21;       // register 120
 };
 
-class FlatDirectBoard : public Device {
+class FlatDirectBoard : public Device, public LoggingModel {
 public:
   static constexpr uint32_t kLength = 256;
 
-  static constexpr uint32_t kPortData = 32;       // 32-37: ports 0-5; R lines, W output latch
-  static constexpr uint32_t kPortDirection = 40;  // 40-45: ports 0-5 (NAVIMAX: see below)
-  static constexpr uint32_t kTimerFirst = 48;     // 48-59: page 3 registers 0-11 of TAVOR
+  static constexpr uint32_t kPortData = 32;      // 32-37: ports 0-5; R lines, W output latch
+  static constexpr uint32_t kPortDirection = 40; // 40-45: ports 0-5 (NAVIMAX: see below)
+  static constexpr uint32_t kTimerFirst = 48;    // 48-59: page 3 registers 0-11 of TAVOR
   static constexpr uint32_t kTimerLast = 59;
   static constexpr uint32_t kCounterOutput = 55;  // NAVIMAX: bit 0 counters 0-3, bit 1 4-7
   static constexpr uint32_t kHighData = 96;       // NAVIMAX 96-101: ports 6-11
   static constexpr uint32_t kHighDirection = 104; // NAVIMAX 104-109: ports 6-11, bit 0
-  static constexpr uint32_t kIntEnable = 112;     // bits 1-5: interrupt sources
+  static constexpr uint32_t kIntEnable = 112;     // bits 1-5: interrupt sources; R drops the line
   static constexpr uint32_t kLed = 116;           // 0 lights the LED
   static constexpr uint32_t kStatus117 = 117;     // NAVIMAX: R, read once at initialisation
   static constexpr uint32_t kConfig = 118;        // ZANDER: configuration register
   static constexpr uint32_t kFpgaVersion = 120;   // 120-127 R identification
   static constexpr uint32_t kBoardId = 121;
-  static constexpr uint32_t kControl239 = 239;    // NAVIMAX: W 0x80 at initialisation
+  static constexpr uint32_t kControl239 = 239; // NAVIMAX: W 0x80 at initialisation
   static constexpr uint8_t kIntSources = 0x3E;
 
   static constexpr uint8_t kNavimaxId = 10, kZanderId = 11;
@@ -84,15 +84,10 @@ public:
   };
   std::vector<Timed> config_writes() const;
   /// An interrupt request from source bit `bit` (1-5 of register 112): a rising edge of
-  /// the line when the source is enabled.
+  /// the line when the source is enabled; the line stays up until register 112 is read.
   void pulse_source(int bit);
   /// The counters and PWM generators, as the paged boards' model keeps them.
   DirectBoard &timers() { return timers_; }
-
-  void keep_log(bool on);
-  std::vector<LoggedAccess> log() const;
-  std::vector<LoggedAccess> faults() const;
-  void clear_log();
 
 private:
   uint8_t read_locked(uint32_t offset, AccessFault &fault);
@@ -113,7 +108,6 @@ private:
   std::array<uint8_t, 12> out_{}, in_{}, dir_reg_{};
   uint8_t int_enable_ = 0, led_ = 1, counter_output_ = 0, control239_ = 0;
   std::vector<Timed> config_;
-  AccessLog log_;
 };
 
 /// Adds a card of `config` at `base` in PCI slot `slot`, with its interrupt on `irq`

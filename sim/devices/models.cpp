@@ -12,6 +12,7 @@
 #include "sbc_board_config.h"
 #include "tessin_board.h"
 #include "watchdog_block.h"
+#include "wispdioq_board.h"
 
 namespace sim {
 
@@ -29,6 +30,7 @@ const ModelRegistry &ModelRegistry::builtin() {
     register_direct_boards(r);
     register_flat_boards(r);
     register_holtan_board(r);
+    register_wispdioq(r);
     return r;
   }();
   return registry;

@@ -90,8 +90,8 @@ TEST_F(FlatInit, FailuresKeepTheSlotForTheFree) {
     base += 0x100;
     BRDINITPARAMS params = block(c.slot);
     ZANDERINFO info{};
-    BRDERROR rc = c.model == FlatModel::Navimax ? NAVIMAXInitBoard(&params)
-                                                : ZANDERInitBoard(&params, &info);
+    BRDERROR rc =
+        c.model == FlatModel::Navimax ? NAVIMAXInitBoard(&params) : ZANDERInitBoard(&params, &info);
     EXPECT_EQ(rc, c.code);
     EXPECT_STREQ(brd::last_error_text(), c.text);
     uint16_t handle = pci_of(params).Handle;

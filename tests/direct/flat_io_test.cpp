@@ -38,9 +38,9 @@ TEST_F(FlatIo, NavimaxDirectionsAreMaskedPerPort) {
     uint8_t lines; // the port's driving lines on the model
   };
   static const Case kCases[] = {
-      {2, 0xFF, 42, 3, 0xFF},   {2, 0x01, 42, 1, 0x0F}, {4, 0xFF, 44, 0xFF, 0xFF},
+      {2, 0xFF, 42, 3, 0xFF},     {2, 0x01, 42, 1, 0x0F},  {4, 0xFF, 44, 0xFF, 0xFF},
       {5, 0x1A5, 45, 0xA5, 0xA5}, {7, 0xFE, 105, 0, 0x00}, {0, 3, 40, 1, 0xFF},
-      {11, 1, 109, 1, 0xFF},    {3, 0x10, 43, 0, 0x00},
+      {11, 1, 109, 1, 0xFF},      {3, 0x10, 43, 0, 0x00},
   };
   for (const Case &c : kCases) {
     SCOPED_TRACE(c.port);
@@ -55,9 +55,9 @@ TEST_F(FlatIo, NavimaxDirectionsAreMaskedPerPort) {
   uint32_t all[12] = {3, 2, 0xFF, 1, 0x3C, 0x1C3, 1, 0, 1, 0, 1, 2};
   nm_->clear_log();
   ASSERT_EQ(NAVIMAXDIOConfigAll(n_, all), 0);
-  const std::vector<Reg> expected = {W(40, 1),  W(41, 0),  W(42, 3),  W(43, 1),
+  const std::vector<Reg> expected = {W(40, 1),    W(41, 0),    W(42, 3),  W(43, 1),
                                      W(44, 0x3C), W(45, 0xC3), W(104, 1), W(105, 0),
-                                     W(106, 1), W(107, 0), W(108, 1), W(109, 0)};
+                                     W(106, 1),   W(107, 0),   W(108, 1), W(109, 0)};
   EXPECT_EQ(writes_of(*nm_), expected);
   EXPECT_EQ(NAVIMAXDIOConfigAll(n_, nullptr), 5);
   EXPECT_STREQ(brd::last_error_text(), "ARGUMENT CANNOT BE NULL!");
@@ -173,10 +173,19 @@ TEST_F(FlatIo, CountersRunAtTheRequestedRate) {
     SCOPED_TRACE(c.rate);
     nm_->clear_log();
     ASSERT_EQ(NAVIMAXCounterSetRate(n_, 1, c.rate, 1), 0);
-    const std::vector<Reg> expected = {
-        W(52, 1), W(53, c.source), W(48, c.divisor & 0xFF), W(49, (c.divisor >> 8) & 0xFF),
-        W(50, (c.divisor >> 16) & 0xFF), W(51, c.divisor >> 24), W(52, 1), W(53, 0x10),
-        W(53, 0x20), W(53, 0x30), W(53, 0x71), W(55, 1), W(53, 0x41)};
+    const std::vector<Reg> expected = {W(52, 1),
+                                       W(53, c.source),
+                                       W(48, c.divisor & 0xFF),
+                                       W(49, (c.divisor >> 8) & 0xFF),
+                                       W(50, (c.divisor >> 16) & 0xFF),
+                                       W(51, c.divisor >> 24),
+                                       W(52, 1),
+                                       W(53, 0x10),
+                                       W(53, 0x20),
+                                       W(53, 0x30),
+                                       W(53, 0x71),
+                                       W(55, 1),
+                                       W(53, 0x41)};
     EXPECT_EQ(writes_of(*nm_), expected);
     EXPECT_NEAR(nm_->timers().counter_rate_hz(1), c.rate, c.rate * 1e-3);
 
@@ -188,10 +197,20 @@ TEST_F(FlatIo, CountersRunAtTheRequestedRate) {
     z.PulseWidth = 2;
     zm_->clear_log();
     ASSERT_EQ(ZANDERCounterSetRate(z_, &z), 0);
-    const std::vector<Reg> zexpected = {
-        W(48, c.divisor & 0xFF), W(49, (c.divisor >> 8) & 0xFF), W(50, (c.divisor >> 16) & 0xFF),
-        W(51, c.divisor >> 24), W(52, 6), W(53, 0xF0), W(53, 0x10), W(53, 0x20), W(53, 0x30),
-        W(53, c.source), W(53, 0x83), W(53, 0x92), W(53, 0x71), W(53, 0x41)};
+    const std::vector<Reg> zexpected = {W(48, c.divisor & 0xFF),
+                                        W(49, (c.divisor >> 8) & 0xFF),
+                                        W(50, (c.divisor >> 16) & 0xFF),
+                                        W(51, c.divisor >> 24),
+                                        W(52, 6),
+                                        W(53, 0xF0),
+                                        W(53, 0x10),
+                                        W(53, 0x20),
+                                        W(53, 0x30),
+                                        W(53, c.source),
+                                        W(53, 0x83),
+                                        W(53, 0x92),
+                                        W(53, 0x71),
+                                        W(53, 0x41)};
     EXPECT_EQ(writes_of(*zm_), zexpected);
     EXPECT_NEAR(zm_->timers().counter_rate_hz(6), c.rate, c.rate * 1e-3);
     EXPECT_EQ(z.CounterCommand, 0u); // the record is not written
@@ -227,9 +246,12 @@ TEST_F(FlatIo, ZanderCounterConfigOutputsOnlyOnItsOwnClock) {
     z.CountDirection = c.direction;
     z.OutputEnable = 1;
     ASSERT_EQ(ZANDERCounterConfig(z_, &z), 0);
-    std::vector<Reg> expected = {W(48, 7), W(49, 0), W(50, 0), W(51, 0), W(52, 0), W(53, 0xF0),
-                                 W(53, 0x10), W(53, 0x20 + c.direction), W(53, 0x70),
-                                 W(53, 0x60 + c.source), W(53, 0x30)};
+    std::vector<Reg> expected = {W(48, 7),    W(49, 0),
+                                 W(50, 0),    W(51, 0),
+                                 W(52, 0),    W(53, 0xF0),
+                                 W(53, 0x10), W(53, 0x20 + c.direction),
+                                 W(53, 0x70), W(53, 0x60 + c.source),
+                                 W(53, 0x30)};
     if (c.output) expected.insert(expected.end(), {W(53, 0x82), W(53, 0x90)});
     expected.push_back(W(53, 0x41));
     EXPECT_EQ(writes_of(*zm_), expected) << c.source << " " << c.direction;
@@ -271,8 +293,8 @@ TEST_F(FlatIo, PwmAtTheRequestedRate) {
     uint32_t n;
     uint32_t reg59;
   };
-  static const Case kCases[] = {{ZANDERPWMStart, 3, 0x73}, {ZANDERPWMStop, 2, 0x0A},
-                                {ZANDERPWMStop, 0xFF, 0x00}, {ZANDERPWMReset, 1, 0x41},
+  static const Case kCases[] = {{ZANDERPWMStart, 3, 0x73},    {ZANDERPWMStop, 2, 0x0A},
+                                {ZANDERPWMStop, 0xFF, 0x00},  {ZANDERPWMReset, 1, 0x41},
                                 {ZANDERPWMReset, 0xFF, 0x48}, {NAVIMAXPWMStop, 0, 0x08}};
   for (const Case &c : kCases) {
     FlatDirectBoard &m = c.op == NAVIMAXPWMStop ? *nm_ : *zm_;
@@ -350,7 +372,8 @@ TEST_F(FlatIo, UserInterruptRules) {
     }
   }
   EXPECT_EQ(NAVIMAXUserInterruptRun(n_, 5), 5);
-  EXPECT_STREQ(brd::last_error_text(), "Invalid Source value specified !.The valid values are (0 -4)");
+  EXPECT_STREQ(brd::last_error_text(),
+               "Invalid Source value specified !.The valid values are (0 -4)");
   EXPECT_EQ(NAVIMAXUserInterruptConfig(nullptr, nullptr), 5);
   EXPECT_STREQ(brd::last_error_text(), "INPUT ARGUMENT CANNOT BE NULL");
 

@@ -230,6 +230,14 @@ static_assert(offsetof(ZANDERCOUNTER, PulseWidth) == 40);
 static_assert(sizeof(NAVIMAXUSERINT) == 12);
 static_assert(offsetof(NAVIMAXUSERINT, Mode) == 4);
 static_assert(offsetof(NAVIMAXUSERINT, Source) == 8);
+static_assert(sizeof(WISPDIOQINFO) == 36);
+static_assert(offsetof(WISPDIOQINFO, IdReg13) == 8);
+static_assert(offsetof(WISPDIOQINFO, BoardId) == 16);
+static_assert(offsetof(WISPDIOQINFO, SerialConfig) == 32);
+static_assert(sizeof(WISPDIOQDINT) == 32);
+static_assert(offsetof(WISPDIOQDINT, IntEnable) == 4);
+static_assert(offsetof(WISPDIOQDINT, IntConfig) == 16);
+static_assert(offsetof(WISPDIOQDINT, Spare) == 28);
 
 // The further analog direct boards: HOLTAN and VORINHEX.
 static_assert(sizeof(HOLTANADSETTINGS) == 40);
