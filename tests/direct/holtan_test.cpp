@@ -522,3 +522,18 @@ TEST_F(Holtan, DigitalLineInterruptOnItsEdge) {
 
 } // namespace
 } // namespace brdtest
+
+namespace brdtest {
+namespace {
+
+TEST_F(Holtan, AConversionThatNeverEndsTimesOut) {
+  BoardInfo *b = holtan();
+  model_->inner().analog().stick(sim::DirectBoardAnalog::Busy::Conversion);
+  uint32_t sample = 0;
+  expect_error(HOLTANADTrigger(b, &sample), 20, "ADBUSY BIT TIMED OUT");
+  HOLTANADSETTINGS s = range(0, 0);
+  expect_error(HOLTANADSetSettings(b, &s), 20, "ADBUSY BIT TIMED OUT");
+}
+
+} // namespace
+} // namespace brdtest

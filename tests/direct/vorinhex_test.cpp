@@ -438,3 +438,25 @@ TEST_F(Vorinhex, CountersAndPwmOnPageThree) {
 
 } // namespace
 } // namespace brdtest
+
+namespace brdtest {
+namespace {
+
+TEST_F(Vorinhex, BusyBitsThatNeverClearEndTheOperation) {
+  BoardInfo *b = vorinhex(2);
+  analog().stick(sim::DirectBoardAnalog::Busy::Da);
+  EXPECT_EQ(VORINHEXDAConvert(b, 5, 0x1234), 2);
+  EXPECT_EQ(brd::last_error_code(), 20); // the wait's error stays the last one
+  EXPECT_STREQ(brd::last_error_text(), "OPERATION TIMED OUT");
+  analog().stick(sim::DirectBoardAnalog::Busy::Da, false);
+  model_->stick(sim::DirectBoard::Busy::Eeprom);
+  uint32_t value = 0;
+  expect_error(VORINHEXEEPROMRead(b, 3, &value), 20, "EEPROM IS BUSY ");
+  expect_error(VORINHEXEEPROMWrite(b, 3, 1), 20, "EEPROM IS BUSY ");
+  uint8_t byte = 0;
+  expect_error(VORINHEXGetEEPROM(b, 3, &byte), 20, "EEPROM READ TIMED OUT");
+  expect_error(VORINHEXSetEEPROM(b, 3, 1), 20, "EEPROM WRITE TIMED OUT");
+}
+
+} // namespace
+} // namespace brdtest
