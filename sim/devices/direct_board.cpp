@@ -386,7 +386,9 @@ uint8_t DirectBoard::pins(int port) const {
 
 // The TAVOR digital interrupt: a change of the watched line on the chosen edge.
 void DirectBoard::watch_digital(const std::array<uint8_t, 6> &before) {
-  if (model_ != DirectModel::Tavor || !(int_control_ & kDigitalSource)) return;
+  if ((model_ != DirectModel::Tavor && model_ != DirectModel::Holtan) ||
+      !(int_control_ & kDigitalSource))
+    return;
   int bit = int_select_ & kDigitalBitMask;
   if (bit >= kDigitalBits) return;
   int port = bit / 8;

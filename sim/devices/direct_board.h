@@ -30,7 +30,9 @@ namespace sim {
 class DirectBoardAnalog;
 class ModelRegistry;
 
-enum class DirectModel : uint8_t { Tavor, Pellar, Vorinhex };
+/// Holtan: the paged board inside the HOLTAN model (holtan_board.h): TAVOR's converters
+/// and digital interrupt, every port's direction by line.
+enum class DirectModel : uint8_t { Tavor, Pellar, Vorinhex, Holtan };
 
 struct DirectBoardConfig {
   DirectModel model = DirectModel::Tavor;
@@ -134,7 +136,9 @@ public:
 
   DirectModel model() const { return model_; }
   int dio_ports() const {
-    return model_ == DirectModel::Tavor ? 3 : model_ == DirectModel::Vorinhex ? 6 : 4;
+    return model_ == DirectModel::Tavor || model_ == DirectModel::Holtan ? 3
+           : model_ == DirectModel::Vorinhex                             ? 6
+                                                                         : 4;
   }
   /// VORINHEX: converter chips fitted.
   int dacs() const { return dacs_; }

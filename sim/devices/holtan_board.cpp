@@ -36,6 +36,12 @@ constexpr Window kShared[] = {
     {116, 116, 7, 4}, // LED
 };
 
+DirectBoardConfig inner_config() {
+  DirectBoardConfig c;
+  c.model = DirectModel::Holtan;
+  return c;
+}
+
 const Window *shared(uint32_t offset) {
   for (const Window &w : kShared)
     if (offset >= w.first && offset <= w.last) return &w;
@@ -46,7 +52,7 @@ const Window *shared(uint32_t offset) {
 
 HoltanBoard::HoltanBoard(Clock &clock, HoltanConfig config, IrqLine *irq)
     : clock_(clock), id_(config.id.value_or(kHoltanId)), ad_(config.ad), da_(config.da),
-      inner_(clock, DirectBoardConfig{}, irq) {
+      inner_(clock, inner_config(), irq) {
   reset();
 }
 

@@ -291,6 +291,8 @@ TEST_F(Holtan, ConvertsAndWaveformReachTheOutputsInOrder) {
 
 TEST_F(Holtan, DigitalLinesCountersAndConfiguration) {
   BoardInfo *b = holtan();
+  ASSERT_EQ(HOLTANDIOConfig(b, 3, 1), 0); // by line, port 0 as the others
+  EXPECT_EQ(model_->inner().direction_mask(0), 0x08);
   ASSERT_EQ(HOLTANDIOConfig(b, 9, 1), 0);
   ASSERT_EQ(HOLTANDIOOutputBit(b, 9, 1), 0);
   EXPECT_EQ(model_->inner().digital_output(1), 0x02);
