@@ -539,3 +539,29 @@ TEST_F(Holtan, AConversionThatNeverEndsTimesOut) {
 
 } // namespace
 } // namespace brdtest
+
+namespace brdtest {
+namespace {
+
+TEST_F(Holtan, WaveformPlaysOnItsCounterAtTheRate) {
+  BoardInfo *b = holtan();
+  uint32_t data[2] = {0x1000, 0x2000}, channels[1] = {1};
+  HOLTANWAVEFORM w{data, 2, 1, channels, 1, 1000.0f, 1};
+  ASSERT_EQ(HOLTANWaveformBufferLoad(b, &w), 0);
+  ASSERT_EQ(HOLTANWaveformConfig(b, &w), 0);
+  EXPECT_NEAR(model_->inner().counter_rate_hz(0), 1000.0, 0.01);
+  const size_t before = model_->output_changes().size();
+  ASSERT_EQ(HOLTANWaveformStart(b), 0);
+  brdSleep(10);
+  model_->sync();
+  auto changes = model_->output_changes();
+  const size_t played = changes.size() - before;
+  EXPECT_GE(played, 9u); // one frame a millisecond
+  EXPECT_LE(played, 11u);
+  for (size_t i = before; i < changes.size(); ++i)
+    EXPECT_EQ(changes[i].code, data[(i - before) % 2]) << i;
+  ASSERT_EQ(HOLTANWaveformPause(b), 0);
+}
+
+} // namespace
+} // namespace brdtest
