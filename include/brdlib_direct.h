@@ -212,6 +212,8 @@ BRDLIB_API BRDERROR PELLARUserInterruptStop(BoardInfo *board, PELLARUSERINT *use
 
 /* The converters of TAVOR and PELLAR: A/D, D/A and waveforms. */
 #include "brdlib_direct_analog.h"
+/* The further analog boards: VORINHEX, and HOLTAN's records. */
+#include "brdlib_direct_analog2.h"
 
 /* The digital-only direct boards NAVIMAX and ZANDER. */
 #include "brdlib_direct_digital.h"

@@ -24,6 +24,19 @@ struct PciCard {
   std::vector<PciResource> resources;
 };
 
+/// A card of one I/O range and, when `irq` is 0 or more, an interrupt line.
+inline PciCard io_card(uint16_t vendor_id, uint16_t device_id, uint32_t slot, uint32_t base,
+                       uint32_t length, int irq) {
+  PciCard card;
+  card.vendor_id = vendor_id;
+  card.device_id = device_id;
+  card.slot = slot;
+  card.resources = {{PciResource::Kind::Io, base, length}};
+  if (irq >= 0)
+    card.resources.push_back({PciResource::Kind::Interrupt, static_cast<uint32_t>(irq), 0});
+  return card;
+}
+
 class PciBus {
 public:
   /// Adds a card; cards are found in the order they were added.

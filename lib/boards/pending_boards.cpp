@@ -22,9 +22,6 @@ constexpr BoardDescriptor kTibelBoard{
     .type = BRD_TIBEL, .macros = {"BRD_TIBEL"}, .io = {.family = 5}};
 
 
-constexpr BoardDescriptor kType47Board{
-    .type = 47, .io = {.family = 47, .queue_types = 1, .queue_samples = 2048}};
-
 constexpr BoardDescriptor kType48Board{
     .type = 48, .io = {.isa = BoardResources::Isa::IoAndInterrupt, .family = 48}};
 

@@ -27,12 +27,11 @@ constexpr uint8_t kAdIntEnable = 0x01; // page 7 register 0
 // Counter commands (page 3 register 5, command in bits 7-4).
 constexpr uint8_t kCounterEnable = 4, kCounterIdle = 0, kCounterReset = 15;
 
-// What the request's checks read from the board.
-struct Scan {
-  bool on;
-  uint8_t low, high;
-  int32_t channels; // of one scan; 1 without scanning
-};
+using Scan = AdScan;
+
+AdRequest request_of(const TAVORADINT *r) {
+  return {r->FIFOEnable, r->FIFOThreshold, r->Cycle, r->NumConversions, r->ADBuffer};
+}
 
 bool in_range(int32_t v, int32_t low, int32_t high) {
   return v >= low && v <= high;
@@ -56,27 +55,12 @@ Scan read_scan(const BoardInfo *b) {
 }
 
 BRDERROR check_request(const BoardInfo *b, const TAVORADINT *r, const Scan &scan) {
-  const bool fifo = r->FIFOEnable == 1;
-  if (scan.on) {
-    if (!multiple_of(r->NumConversions, scan.channels))
-      return set_error(5, "Num of A/D Conversions must be multiple of Number of channels in "
-                          "Scan range");
-    if (fifo && !multiple_of(r->FIFOThreshold, scan.channels))
-      return set_error(5, "FIFO Threshold must be multiple of Number of channels in Scan range");
-  }
-  if (fifo) {
-    if (!in_range(r->FIFOThreshold, 0, 2048))
-      return set_error(5, "Invalid FIFOThreshold value specified !. The valid values are 0 - 2048");
-    if (!multiple_of(r->NumConversions, r->FIFOThreshold))
-      return set_error(5, "Num of A/D Conversions must be multiple of FIFO Threshold");
-  }
+  if (BRDERROR rc = ad_check_counts(request_of(r), scan)) return rc;
   if (!in_range(r->Cycle, 0, 1))
     return set_error(5, "Invalid Cycle value is specified. The valid values are 0-1");
   if (!in_range(r->ADClk, 0, 3))
     return set_error(5, "Invalid ADClk value is specified. The valid values are 0-3");
-  // The engine fills NumConversions samples of ADBuffer: a count below 1 names no buffer.
-  if (r->NumConversions < 1)
-    return set_error(5, "Invalid NumConversions value specified !. The valid values are 1 and above");
+  if (BRDERROR rc = ad_check_conversions(request_of(r))) return rc;
   if (!r->ADBuffer) return set_error(5, "ADBuffer Pointer is NULL");
   if (load_shared(b->ActiveInts) & kAdType)
     return set_error(6, "A/D INTERRUPT ALREADY IN PROGRESS");
@@ -94,9 +78,37 @@ void setup_fifo(const BoardInfo *b, const TAVORADINT *r) {
   write_reg(b, kThresholdHigh, static_cast<uint8_t>((r->FIFOThreshold >> 8) & 0x0F));
 }
 
-void fill_operation(BoardInfo *b, const TAVORADINT *r, const Scan &scan) {
+} // namespace
+
+BRDERROR ad_check_counts(const AdRequest &r, const AdScan &scan) {
+  const bool fifo = r.fifo_enable == 1;
+  if (scan.on) {
+    if (!multiple_of(r.conversions, scan.channels))
+      return set_error(5, "Num of A/D Conversions must be multiple of Number of channels in "
+                          "Scan range");
+    if (fifo && !multiple_of(r.threshold, scan.channels))
+      return set_error(5, "FIFO Threshold must be multiple of Number of channels in Scan range");
+  }
+  if (fifo) {
+    if (!in_range(r.threshold, 0, 2048))
+      return set_error(5, "Invalid FIFOThreshold value specified !. The valid values are 0 - 2048");
+    if (!multiple_of(r.conversions, r.threshold))
+      return set_error(5, "Num of A/D Conversions must be multiple of FIFO Threshold");
+  }
+  return 0;
+}
+
+// The engine fills NumConversions samples of ADBuffer: a count below 1 names no buffer.
+BRDERROR ad_check_conversions(const AdRequest &r) {
+  if (r.conversions < 1)
+    return set_error(5,
+                     "Invalid NumConversions value specified !. The valid values are 1 and above");
+  return 0;
+}
+
+void ad_fill_operation(BoardInfo *b, const AdRequest &r, const AdScan &scan, uint8_t service_code) {
   IntOperation &op = b->IntOperation[0];
-  const bool fifo = r->FIFOEnable == 1;
+  const bool fifo = r.fifo_enable == 1;
   op.InternalClock = 0;
   store_shared(op.Transfers, uint32_t{0});
   store_shared(op.TotalTransfers, uint32_t{0});
@@ -104,17 +116,32 @@ void fill_operation(BoardInfo *b, const TAVORADINT *r, const Scan &scan) {
   store_shared(op.Overflows, uint32_t{0});
   op.FifoEnable = fifo ? 1 : 0;
   op.ScanEnable = scan.on ? 1 : 0;
-  op.Cycle = static_cast<uint32_t>(r->Cycle);
-  op.NumConversions = static_cast<uint32_t>(r->NumConversions);
-  op.SampleBuffer = reinterpret_cast<uint16_t *>(r->ADBuffer);
+  op.Cycle = static_cast<uint32_t>(r.cycle);
+  op.NumConversions = static_cast<uint32_t>(r.conversions);
+  op.SampleBuffer = reinterpret_cast<uint16_t *>(r.buffer);
   op.LowChannel = scan.low;
   op.HighChannel = scan.high;
-  op.DumpThreshold = fifo ? static_cast<uint32_t>(r->FIFOThreshold)
-                          : static_cast<uint32_t>(scan.channels);
-  op.FifoDepth = static_cast<uint16_t>(r->FIFOThreshold);
-  op.ServiceCode = 1;
+  op.DumpThreshold =
+      fifo ? static_cast<uint32_t>(r.threshold) : static_cast<uint32_t>(scan.channels);
+  op.FifoDepth = static_cast<uint16_t>(r.threshold);
+  op.ServiceCode = service_code;
   store_shared(b->IntActive, uint8_t{1});
 }
+
+// The stop waits, with the board's lock, for an event the event thread is copying into
+// ADBuffer: once it returns the buffer is the application's again.
+BRDERROR ad_stop(BoardInfo *b) {
+  BoardLock lock(b, BoardLock::Failure::Quiet);
+  store_shared(b->IntOperation[0].Finished, uint8_t{1});
+  return IntStop(b, kAdType);
+}
+
+void ad_stop_finished(BoardInfo *b) {
+  if ((load_shared(b->ActiveInts) & kAdType) && load_shared(b->IntOperation[0].Finished))
+    (void)ad_stop(b);
+}
+
+namespace {
 
 void set_int_enable(const BoardInfo *b, bool on) {
   select_page(b, kPageControl);
@@ -142,14 +169,6 @@ void counter_command(BoardInfo *b, uint8_t counter, uint8_t command, uint8_t dat
   (void)counter_function(b, &c);
 }
 
-// The stop waits, with the board's lock, for an event the event thread is copying into
-// ADBuffer: once it returns the buffer is the application's again.
-BRDERROR stop(BoardInfo *b) {
-  BoardLock lock(b, BoardLock::Failure::Quiet);
-  store_shared(b->IntOperation[0].Finished, uint8_t{1});
-  return IntStop(b, kAdType);
-}
-
 BRDERROR check_board(const AnalogModel &m, const BoardInfo *b) {
   if (BRDERROR rc = require_ad(*m.model, m.ad_missing)) return rc;
   if (!b) return set_error(5, kNull);
@@ -165,14 +184,13 @@ BRDERROR ad_int(const AnalogModel &m, BoardInfo *b, TAVORADINT *r) {
     return set_error(5, "Invalid FIFOEnable value is specified. The valid values are 0-1");
   // A buffer the last acquisition filled without Cycle ended it: it is stopped here, so
   // that a new one can start without a cancel.
-  if ((load_shared(b->ActiveInts) & kAdType) && load_shared(b->IntOperation[0].Finished))
-    (void)stop(b);
+  ad_stop_finished(b);
   const Scan scan = read_scan(b);
   if (BRDERROR rc = check_request(b, r, scan)) return rc;
   set_clock_running(b, false);
   setup_fifo(b, r);
   select_page(b, kPageAd);
-  fill_operation(b, r, scan);
+  ad_fill_operation(b, request_of(r), scan, 1);
   if (BRDERROR rc = IntStart(b, kAdType)) return rc;
   const uint8_t counter = static_cast<uint8_t>(r->ADClk - 2);
   if (r->ADClk >= 2) {
@@ -216,7 +234,7 @@ BRDERROR ad_int_cancel(const AnalogModel &m, BoardInfo *b) {
   }
   if (!(load_shared(b->ActiveInts) & kAdType))
     return set_error(7, "NO INTERRUPT OPERATION IN PROGRESS");
-  if (BRDERROR rc = stop(b)) return rc;
+  if (BRDERROR rc = ad_stop(b)) return rc;
   select_page(b, kPageAd);
   return 0;
 }

@@ -110,6 +110,9 @@ struct Model {
   const char *pwm_null_board_text = nullptr;  // null: kNullArgument
   bool pwm_stop_all = false;                  // PWM stop of 0xFF stops every generator
   void (*pwm_output_hook)(BoardInfo *board, uint32_t pwm) = nullptr; // before the output
+  bool bit_first = false; // the bit operations test the bit before the port (the input
+                          // bit leaves the port to the byte read)
+  const char *pwm_stop_text = nullptr; // a PWM stop out of range; null: "VALID PWM NO : 0-3"
 
   // Boards that say on themselves how their ports are reached (null: page 2 for both).
   DioPages (*dio_pages)(const BoardInfo *board) = nullptr;

@@ -32,16 +32,27 @@ constexpr BoardDescriptor kVorinhexBoard{
     .type = BRD_VORINHEX,
     .macros = {"BRD_VORINHEX"},
     .router = RouterKind::NoOp,
-    .io = {.isa = BoardResources::Isa::IoAndInterrupt, .family = 44},
+    .io = {.isa = BoardResources::Isa::IoAndInterrupt,
+           .family = 44,
+           .routine = direct::vorinhex_service_routine},
     .conversions = conversions_both({.cls = AdClass::Bits12}),
     .fpga_revision = true};
 
 constexpr BoardDescriptor kVorinhexbBoard{.type = BRD_VORINHEXB,
                                           .macros = {"BRD_VORINHEXB"},
                                           .router = RouterKind::NoOp,
-                                          .io = {.family = 45},
+                                          .io = {.family = 45,
+                                                 .routine = direct::vorinhex_service_routine},
                                           .conversions = conversions_both({.cls = AdClass::Bits12}),
                                           .fpga_revision = true};
+
+// HOLTAN's code (it has none of its own): PCI registration with the A/D data queue, its
+// interrupts served by the paged boards' routine on its flat registers.
+constexpr BoardDescriptor kType47Board{.type = 47,
+                                       .io = {.family = 47,
+                                              .routine = direct::flat_service_routine,
+                                              .queue_types = 1,
+                                              .queue_samples = 2048}};
 
 // The code a WISPDIOQ program passes: its ports and interrupt, with its own routine.
 constexpr BoardDescriptor kType49Board{

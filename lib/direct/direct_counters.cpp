@@ -204,9 +204,10 @@ void pwm_write(const Model &model, BoardInfo *board, uint8_t value) {
   leave_page(board, model);
 }
 
-BRDERROR pwm_numbered(const Model &model, BoardInfo *board, uint32_t pwm, uint8_t command) {
+BRDERROR pwm_numbered(const Model &model, BoardInfo *board, uint32_t pwm, uint8_t command,
+                      const char *range_text = "VALID PWM NO : 0-3") {
   if (!board) return set_error(5, pwm_board_text(model));
-  if (pwm > kMaxPwm) return set_error(5, "VALID PWM NO : 0-3");
+  if (pwm > kMaxPwm) return set_error(5, range_text);
   pwm_write(model, board, static_cast<uint8_t>(command + pwm));
   return 0;
 }
@@ -223,6 +224,8 @@ BRDERROR pwm_stop(BoardInfo *board, uint32_t pwm, const Model &model) {
     pwm_write(model, board, kPwmStop * 16);
     return 0;
   }
+  if (model.pwm_stop_text)
+    return pwm_numbered(model, board, pwm, kPwmStop * 16 + 8, model.pwm_stop_text);
   return pwm_numbered(model, board, pwm, kPwmStop * 16 + 8);
 }
 

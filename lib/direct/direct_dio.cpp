@@ -30,6 +30,7 @@ const char *port_text(const Model &model) {
 
 // The checks the bit operations share after their null checks.
 BRDERROR check_port_bit(const Model &model, uint32_t port, uint32_t bit) {
+  if (model.bit_first && bit > 7) return set_error(5, kBitText);
   if (port >= model.dio_ports) return set_error(5, model.dio_bit_port_text);
   if (bit > 7) return set_error(5, kBitText);
   return 0;
@@ -100,7 +101,9 @@ BRDERROR dio_output_bit(const Model &model, BoardInfo *board, uint32_t port, uin
 BRDERROR dio_input_bit(const Model &model, BoardInfo *board, uint32_t port, uint32_t bit,
                        uint32_t *value) {
   if (!board || !value) return set_error(5, kNullArguments);
-  if (BRDERROR rc = check_port_bit(model, port, bit)) return rc;
+  if (model.bit_first && bit > 7) return set_error(5, kBitText);
+  if (!model.bit_first)
+    if (BRDERROR rc = check_port_bit(model, port, bit)) return rc;
   uint8_t byte = 0;
   if (dio_input_byte(model, board, port, &byte)) return 2;
   *value = (byte >> bit) & 1;

@@ -26,37 +26,58 @@ void write_address(const BoardInfo *board, uint32_t address) {
   write_reg(board, kEeAddressHigh, static_cast<uint8_t>(address >> 8));
 }
 
-// The write after the checks: the unlock of the address's block, address, data, command.
-BRDERROR write_unlocked(const BoardInfo *board, uint32_t address, uint32_t data, bool protect) {
-  if (!eeprom_ready(board)) return set_error(20, kBusyText);
-  unsigned unlock_reg = protect ? kEeUnlockB : kEeUnlockA;
-  for (uint8_t byte : protect ? kUnlockB : kUnlockA)
-    write_reg(board, unlock_reg, byte);
-  write_address(board, address);
-  write_reg(board, kEeData, static_cast<uint8_t>(data));
-  write_reg(board, kEeCommand, kEeWrite);
-  if (!wait_bit_clear(board, kEeStatus, kEeBusyBit)) return set_error(20, kBusyText);
-  select_page(board, kPageAd);
-  return 0;
-}
-
 bool in_protected_block(uint32_t address) {
   return address >= kProtectedFirst && address <= kProtectedLast;
 }
 
 } // namespace
 
+const EepromStyle kPagedEeprom{
+    .command = kEeCommand, .busy_text = kBusyText, .read_text = kBusyText, .write_text = kBusyText};
+
+// The unlock of the address's block, address, data, command, then the wait.
+BRDERROR eeprom_store(const EepromStyle &style, const BoardInfo *board, uint32_t address,
+                      uint32_t data, bool protect) {
+  unsigned unlock_reg = protect ? kEeUnlockB : kEeUnlockA;
+  for (uint8_t byte : protect ? kUnlockB : kUnlockA)
+    write_reg(board, unlock_reg, byte);
+  write_address(board, address);
+  write_reg(board, kEeData, static_cast<uint8_t>(data));
+  write_reg(board, style.command, kEeWrite);
+  if (!wait_bit_clear(board, kEeStatus, kEeBusyBit)) return set_error(20, style.write_text);
+  return 0;
+}
+
+BRDERROR eeprom_fetch(const EepromStyle &style, const BoardInfo *board, uint32_t address,
+                      uint32_t *data) {
+  write_address(board, address);
+  write_reg(board, style.command, kEeRead);
+  if (!wait_bit_clear(board, kEeStatus, kEeBusyBit)) return set_error(20, style.read_text);
+  *data = read_reg(board, kEeData);
+  return 0;
+}
+
+BRDERROR eeprom_write_checked(const EepromStyle &style, const BoardInfo *board, uint32_t address,
+                              uint32_t data, bool protect) {
+  if (!eeprom_ready(board)) return set_error(20, style.busy_text);
+  if (BRDERROR rc = eeprom_store(style, board, address, data, protect)) return rc;
+  select_page(board, kPageAd);
+  return 0;
+}
+
+BRDERROR eeprom_read_checked(const EepromStyle &style, const BoardInfo *board, uint32_t address,
+                             uint32_t *data) {
+  if (!eeprom_ready(board)) return set_error(20, style.busy_text);
+  if (BRDERROR rc = eeprom_fetch(style, board, address, data)) return rc;
+  select_page(board, kPageAd);
+  return 0;
+}
+
 BRDERROR eeprom_read(BoardInfo *board, uint32_t address, uint32_t *data) {
   if (!board || !data) return set_error(5, kNullArgument);
   if (address >= kEepromSize)
     return set_error(5, "Invalid Address value specified !.The valid values are (0 - 511)");
-  if (!eeprom_ready(board)) return set_error(20, kBusyText);
-  write_address(board, address);
-  write_reg(board, kEeCommand, kEeRead);
-  if (!wait_bit_clear(board, kEeStatus, kEeBusyBit)) return set_error(20, kBusyText);
-  *data = read_reg(board, kEeData);
-  select_page(board, kPageAd);
-  return 0;
+  return eeprom_read_checked(kPagedEeprom, board, address, data);
 }
 
 BRDERROR eeprom_write(BoardInfo *board, int32_t address, uint32_t data) {
@@ -66,7 +87,7 @@ BRDERROR eeprom_write(BoardInfo *board, int32_t address, uint32_t data) {
       address >= static_cast<int32_t>(kEepromSize))
     return set_error(5,
                      "Invalid Address value specified !.The valid values are (0-127 or 256-511)");
-  return write_unlocked(board, static_cast<uint32_t>(address), data, false);
+  return eeprom_write_checked(kPagedEeprom, board, static_cast<uint32_t>(address), data, false);
 }
 
 BRDERROR eeprom_write_x(BoardInfo *board, uint32_t address, uint32_t data) {
@@ -74,7 +95,7 @@ BRDERROR eeprom_write_x(BoardInfo *board, uint32_t address, uint32_t data) {
   if (data > 255) return set_error(5, kDataText);
   if (address >= kEepromSize)
     return set_error(5, "Invalid Address value specified !.The valid values are (0-511)");
-  return write_unlocked(board, address, data, in_protected_block(address));
+  return eeprom_write_checked(kPagedEeprom, board, address, data, in_protected_block(address));
 }
 
 BRDERROR set_trim_dac(BoardInfo *board, uint32_t trim_dac, uint32_t value) {

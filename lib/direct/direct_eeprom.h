@@ -22,6 +22,27 @@ constexpr bool reference_stored(int entry) {
   return entry != 6 && entry != 7 && entry != 14 && entry != 15;
 }
 
+/// Where a board's EEPROM takes its command and what its waits report.
+struct EepromStyle {
+  unsigned command;       // page 5 register of the read and write commands
+  const char *busy_text;  // the EEPROM still busy before the access
+  const char *read_text;  // the read did not finish
+  const char *write_text; // the write did not finish
+};
+extern const EepromStyle kPagedEeprom; // TAVOR and PELLAR
+
+/// The transfers after the checks, page 5 selected: the write with the unlock of its
+/// block (B when `protect`), and the read; each waits for the EEPROM after its command.
+BRDERROR eeprom_store(const EepromStyle &style, const BoardInfo *board, uint32_t address,
+                      uint32_t data, bool protect);
+BRDERROR eeprom_fetch(const EepromStyle &style, const BoardInfo *board, uint32_t address,
+                      uint32_t *data);
+/// The same, selecting page 5 and waiting for the EEPROM first, and page 0 after.
+BRDERROR eeprom_write_checked(const EepromStyle &style, const BoardInfo *board, uint32_t address,
+                              uint32_t data, bool protect);
+BRDERROR eeprom_read_checked(const EepromStyle &style, const BoardInfo *board, uint32_t address,
+                             uint32_t *data);
+
 BRDERROR eeprom_read(BoardInfo *board, uint32_t address, uint32_t *data);
 /// Addresses 0-127 and 256-511.
 BRDERROR eeprom_write(BoardInfo *board, int32_t address, uint32_t data);

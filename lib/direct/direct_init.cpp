@@ -57,12 +57,7 @@ BRDERROR require_da(const Model &model, const char *text) {
   return model.presence->da.load(std::memory_order_relaxed) ? 0 : set_error(3, text);
 }
 
-BRDERROR init_board(const Model &model, const InitSteps &steps, BRDINITPARAMS *params, void *info) {
-  if (!params || !info) return set_error(5, kNullArgument);
-  if (!base_ok(params->BaseAddress)) return set_error(5, model.base_text);
-  uint8_t level = params->IntLevel;
-  if (level != 5 && level != 7 && level != 9 && level != 15) return set_error(5, kIrqText);
-
+BRDERROR register_paged(BRDINITPARAMS *params, BoardInfo **out) {
   BoardInfo *board = nullptr;
   if (BRDERROR error = reserve_slot(params, &board)) return error;
   std::memcpy(&board->Config, params, sizeof board->Config);
@@ -73,6 +68,18 @@ BRDERROR init_board(const Model &model, const InitSteps &steps, BRDINITPARAMS *p
   board->IntEnableHook = no_interrupt_work;
   board->IntDisableHook = no_interrupt_work;
   IntResetOperations(board);
+  *out = board;
+  return 0;
+}
+
+BRDERROR init_board(const Model &model, const InitSteps &steps, BRDINITPARAMS *params, void *info) {
+  if (!params || !info) return set_error(5, kNullArgument);
+  if (!base_ok(params->BaseAddress)) return set_error(5, model.base_text);
+  uint8_t level = params->IntLevel;
+  if (level != 5 && level != 7 && level != 9 && level != 15) return set_error(5, kIrqText);
+
+  BoardInfo *board = nullptr;
+  if (BRDERROR error = register_paged(params, &board)) return error;
 
   select_page(board, kPageControl);
   if (steps.required_id && read_reg(board, kBoardId) != steps.required_id)
@@ -123,11 +130,11 @@ BRDERROR set_page(BoardInfo *board, uint8_t page) {
   return 0;
 }
 
-BRDERROR set_led(BoardInfo *board, uint32_t enable) {
+BRDERROR set_led(BoardInfo *board, uint32_t enable, bool as_given) {
   if (!board) return set_error(5, kNullArgument);
   if (enable > 1) return set_error(5, "Valid values are Enable=0 or Enable=1");
   select_page(board, kPageControl);
-  write_reg(board, kLed, enable ? 0 : 1); // 0 lights it
+  write_reg(board, kLed, static_cast<uint8_t>(as_given ? enable : enable ? 0 : 1)); // 0 lights it
   select_page(board, kPageAd);
   return 0;
 }

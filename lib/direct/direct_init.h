@@ -24,12 +24,17 @@ struct InitSteps {
   void (*fill)(void *info, const Identity &id);    // the model's info record
 };
 
+/// The slot, the record filled from `params`, the ISA registration over the 16 ports
+/// and hooks that do nothing: what every paged board's initialisation does first.
+BRDERROR register_paged(BRDINITPARAMS *params, BoardInfo **board);
 /// Checks, slot, registration, identification, presence flags and start-up.
 BRDERROR init_board(const Model &model, const InitSteps &steps, BRDINITPARAMS *params, void *info);
 /// Stops the board's interrupt operations, releases its registration, frees the slot.
 BRDERROR free_board(BRDHANDLE handle);
 /// Pages 0 to 16; above, 5 without a last error.
 BRDERROR set_page(BoardInfo *board, uint8_t page);
-BRDERROR set_led(BoardInfo *board, uint32_t enable);
+/// Page 7 register 4: 1 when Enable is 0 and 0 when it is 1 (0 lights the LED); with
+/// `as_given` (VORINHEX) the Enable value itself.
+BRDERROR set_led(BoardInfo *board, uint32_t enable, bool as_given = false);
 
 } // namespace brd::direct

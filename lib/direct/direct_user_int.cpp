@@ -13,7 +13,6 @@ namespace brd::direct {
 namespace {
 
 constexpr unsigned kDigitalSelect = 2; // page 7 register 2 (TAVOR): Edge x 128 + BitSelect
-constexpr uint32_t kMaxBitSelect = 21;
 constexpr uint8_t kServiceCode = 1;
 constexpr uint8_t kUserModeNotify = 1; // after each notification of the A/D acquisition
 constexpr uint8_t kUserModeEvery = 2;  // on every event
@@ -21,8 +20,6 @@ constexpr uint32_t kDigitalSource = 4;
 
 constexpr const char *kSourceRunText =
     "Invalid Source value specified !.The valid values are (2 -4)";
-constexpr const char *kBitSelectText =
-    "Invalid BitSelect value specified !.The valid values are (0 -21)";
 constexpr const char *kEdgeText = "Invalid Edge value specified !.The valid values are (0 -1)";
 constexpr const char *kActiveText =
     "Interrupt is already active, concurrent interrupts are not supported!";
@@ -35,9 +32,14 @@ IntOperation &operation_of(BoardInfo *board, uint32_t mask) {
   return board->IntOperation[std::countr_zero(mask)];
 }
 
-void set_enable(BoardInfo *board, const UserSource &s, bool on) {
-  select_page(board, kPageControl);
-  update_reg(board, kIntControl, static_cast<uint8_t>(1u << s.enable_bit), on);
+// Page 7 register `reg`, at 112 + reg on a flat board.
+unsigned control_reg(const Model &model, unsigned reg) {
+  return model.flat ? 16u * kPageControl + reg : reg;
+}
+
+void set_enable(const Model &model, BoardInfo *board, const UserSource &s, bool on) {
+  enter_page(board, model, kPageControl);
+  update_reg(board, control_reg(model, kIntControl), static_cast<uint8_t>(1u << s.enable_bit), on);
 }
 
 // The source checks of run and cancel.
@@ -47,8 +49,8 @@ BRDERROR check_run_source(BoardInfo *board, uint32_t source) {
   return 0;
 }
 
-BRDERROR check_digital(uint32_t bit_select, uint32_t edge) {
-  if (bit_select > kMaxBitSelect) return set_error(5, kBitSelectText);
+BRDERROR check_digital(const TavorUserInt &row, uint32_t bit_select, uint32_t edge) {
+  if (bit_select > row.max_bit_select) return set_error(5, row.bit_select_text);
   if (edge > 1) return set_error(5, kEdgeText);
   return 0;
 }
@@ -62,6 +64,16 @@ BRDERROR check_pellar(const PELLARUSERINT *u, const BoardInfo *board) {
 }
 
 } // namespace
+
+const TavorUserInt kTavorUserInt{
+    .model = kTavor,
+    .max_bit_select = 21,
+    .bit_select_text = "Invalid BitSelect value specified !.The valid values are (0 -21)",
+    .service_code = kServiceCode,
+    .active = &g_tavor_active};
+
+const PellarUserInt kPellarUserInt{
+    .model = kPellar, .stop_checks = true, .stop_clears_active = false};
 
 void start_source(BoardInfo *board, const UserSource &s, UserCallback func, uint8_t service_code) {
   IntOperation &op = operation_of(board, s.mask);
@@ -86,7 +98,7 @@ bool tavor_user_int_active() {
   return g_tavor_active.load();
 }
 
-BRDERROR tavor_user_int_config(BoardInfo *board, TAVORUSERINT *u) {
+BRDERROR tavor_user_int_config(BoardInfo *board, TAVORUSERINT *u, const TavorUserInt &row) {
   if (!board || !u) return set_error(5, kNullArgument);
   if (u->Enable > 1)
     return set_error(5, "Invalid Enable value specified !.The valid values are (0 or 1)");
@@ -94,56 +106,58 @@ BRDERROR tavor_user_int_config(BoardInfo *board, TAVORUSERINT *u) {
   if (u->Source > 4)
     return set_error(5, "Invalid Source value specified !.The valid values are (0 -4)");
   if (u->Source == kDigitalSource)
-    if (BRDERROR rc = check_digital(u->BitSelect, u->Edge)) return rc;
-  if (g_tavor_active.load()) return set_error(16, kActiveText);
+    if (BRDERROR rc = check_digital(row, u->BitSelect, u->Edge)) return rc;
+  if (row.active->load()) return set_error(16, kActiveText);
   if (u->Mode != (u->Source == 0 ? 2u : 0u))
     return set_error(5, "Invalid combination of user interrupt mode and interrupt source");
 
   // Taken in one step: two boards configured from two threads cannot both have it.
   bool idle = false;
-  if (!g_tavor_active.compare_exchange_strong(idle, true)) return set_error(16, kActiveText);
-  const UserSource &s = kTavor.user_sources[u->Source];
+  if (!row.active->compare_exchange_strong(idle, true)) return set_error(16, kActiveText);
+  const UserSource &s = row.model.user_sources[u->Source];
   if (u->Source == 0) { // the A/D acquisition's own operation calls back
     IntOperation &op = operation_of(board, s.mask);
     op.InternalClock = 0;
     store_shared(op.UserMode, kUserModeNotify);
     store_shared(op.UserFunc, u->UserFunc);
-    g_tavor_active.store(false);
+    row.active->store(false);
     return 0;
   }
-  if (s.mask) start_source(board, s, u->UserFunc, kServiceCode); // source 1 has nothing to start
+  if (s.mask) start_source(board, s, u->UserFunc, row.service_code); // source 1: nothing to start
   return 0;
 }
 
-BRDERROR tavor_user_int_run(BoardInfo *board, uint32_t source, uint32_t bit_select, uint32_t edge) {
+BRDERROR tavor_user_int_run(BoardInfo *board, uint32_t source, uint32_t bit_select, uint32_t edge,
+                            const TavorUserInt &row) {
   if (BRDERROR rc = check_run_source(board, source)) return rc;
   if (source == kDigitalSource)
-    if (BRDERROR rc = check_digital(bit_select, edge)) return rc;
+    if (BRDERROR rc = check_digital(row, bit_select, edge)) return rc;
   store_shared(board->IntActive, uint8_t{1});
-  set_enable(board, kTavor.user_sources[source], true);
+  set_enable(row.model, board, row.model.user_sources[source], true);
   if (source == kDigitalSource)
-    write_reg(board, kDigitalSelect, static_cast<uint8_t>(edge * 128 + bit_select));
-  select_page(board, kPageAd);
+    write_reg(board, control_reg(row.model, kDigitalSelect),
+              static_cast<uint8_t>(edge * 128 + bit_select));
+  leave_page(board, row.model);
   return 0;
 }
 
-BRDERROR tavor_user_int_cancel(BoardInfo *board, uint32_t source) {
+BRDERROR tavor_user_int_cancel(BoardInfo *board, uint32_t source, const TavorUserInt &row) {
   if (BRDERROR rc = check_run_source(board, source)) return rc;
-  const UserSource &s = kTavor.user_sources[source];
-  set_enable(board, s, false);
-  select_page(board, kPageAd);
-  stop_source(board, s, kServiceCode);
-  g_tavor_active.store(false);
+  const UserSource &s = row.model.user_sources[source];
+  set_enable(row.model, board, s, false);
+  leave_page(board, row.model);
+  stop_source(board, s, row.service_code);
+  row.active->store(false);
   return 0;
 }
 
-BRDERROR pellar_user_int_set(BoardInfo *board, PELLARUSERINT *u) {
+BRDERROR pellar_user_int_set(BoardInfo *board, PELLARUSERINT *u, const PellarUserInt &row) {
   if (BRDERROR rc = check_pellar(u, board)) return rc;
   select_page(board, kPageControl);
   store_shared(board->IntActive, uint8_t{1});
   if (u->Mode == 0) {
-    const UserSource &s = kPellar.user_sources[u->Source];
-    set_enable(board, s, u->Enable != 0);
+    const UserSource &s = row.model.user_sources[u->Source];
+    set_enable(row.model, board, s, u->Enable != 0);
     if (u->Enable)
       start_source(board, s, u->UserFunc, kServiceCode);
     else
@@ -153,12 +167,17 @@ BRDERROR pellar_user_int_set(BoardInfo *board, PELLARUSERINT *u) {
   return 0;
 }
 
-BRDERROR pellar_user_int_stop(BoardInfo *board, PELLARUSERINT *u) {
-  if (BRDERROR rc = check_pellar(u, board)) return rc;
+BRDERROR pellar_user_int_stop(BoardInfo *board, PELLARUSERINT *u, const PellarUserInt &row) {
+  if (row.stop_checks) {
+    if (BRDERROR rc = check_pellar(u, board)) return rc;
+  } else if (!board || !u) {
+    return set_error(5, kNullArgument);
+  }
   select_page(board, kPageControl);
+  if (row.stop_clears_active) store_shared(board->IntActive, uint8_t{0});
   if (u->Mode == 0) {
-    const UserSource &s = kPellar.user_sources[u->Source];
-    set_enable(board, s, false);
+    const UserSource &s = row.model.user_sources[u->Source > 1 ? 2 : u->Source];
+    set_enable(row.model, board, s, false);
     stop_source(board, s, kServiceCode);
   }
   select_page(board, kPageAd);

@@ -40,6 +40,8 @@ enum class Op : uint8_t {
   Group,      // OutputEnable nonzero: the counter's output group enabled (NAVIMAX)
   OutputOne,  // OutputEnable exactly 1: 0x82 + OutputPolarity, 0x90 + PulseWidth
   OutputOwn,  // the same, only counting down on the board's own clock (source 2 or 3)
+  Output,     // 0x80 + 2 x OutputEnable + OutputPolarity, always (HOLTAN)
+  PulseOne,   // OutputEnable exactly 1: 0x90 + PulseWidth (HOLTAN)
   End,
 };
 struct Step {
@@ -64,13 +66,15 @@ struct FlatBoard {
 
 extern const FlatBoard kNavimaxBoard;
 extern const FlatBoard kZanderBoard;
+extern const FlatBoard kHoltanBoard; // its counters (holtan.cpp)
 
 inline constexpr const char *kCounterText = "INVALID COUNTER NUMBER SPECIFIED! Valid numbers: 0-7";
 
 // Operations (flat_init.cpp, flat_counters.cpp, flat_user_int.cpp).
 BRDERROR init(const FlatBoard &b, BRDINITPARAMS *params, ZANDERINFO *info);
 BRDERROR led(BoardInfo *board, uint32_t value);
-BRDERROR zander_config(BoardInfo *board, uint32_t value);
+/// ZANDER's configuration setting on register 118; HOLTAN's the same on 117.
+BRDERROR zander_config(BoardInfo *board, uint32_t value, unsigned reg = kConfig);
 BRDERROR counter_output_enable(BoardInfo *board, uint32_t group, uint32_t enable);
 BRDERROR counter_run(const FlatBoard &b, const Step *steps, BoardInfo *board, CounterArgs *c);
 BRDERROR counter_function(BoardInfo *board, const CounterArgs *c);

@@ -85,6 +85,12 @@ BRDERROR counter_run(const FlatBoard &b, const Step *steps, BoardInfo *board, Co
     case Op::OutputOwn:
       if (c->output == 1 && c->direction == 0 && own_clock(c->source)) output_commands(b, board, c);
       break;
+    case Op::Output:
+      command(b, board, c, 0x80 + 2 * c->output + c->polarity);
+      break;
+    case Op::PulseOne:
+      if (c->output == 1) command(b, board, c, kPulseWidth + c->pulse_width);
+      break;
     case Op::End:
       break;
     }

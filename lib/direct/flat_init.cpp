@@ -57,15 +57,15 @@ BRDERROR led(BoardInfo *board, uint32_t value) {
 }
 
 // Bits 1-2 carry the complement of the setting; bit 0 is pulsed high for 2 ms.
-BRDERROR zander_config(BoardInfo *board, uint32_t value) {
+BRDERROR zander_config(BoardInfo *board, uint32_t value, unsigned reg) {
   if (!board) return set_error(5, kNullArgument);
   if (value > 3) return set_error(5, "INVALID VALUE SPECIFIED : The valid values are 0-3");
   uint8_t c = static_cast<uint8_t>(2 * (255 - value));
-  write_reg(board, kConfig, 0);
-  write_reg(board, kConfig, c);
-  write_reg(board, kConfig, static_cast<uint8_t>(c + 1));
+  write_reg(board, reg, 0);
+  write_reg(board, reg, c);
+  write_reg(board, reg, static_cast<uint8_t>(c + 1));
   SleepMs(2);
-  write_reg(board, kConfig, c);
+  write_reg(board, reg, c);
   return 0;
 }
 

@@ -11,9 +11,10 @@
 namespace brd::direct {
 namespace {
 
-constexpr unsigned kIntRequests = 1;      // page 7: requests, 1s written acknowledge
-constexpr uint8_t kUserSourceBits = 0x1C; // bits 2-4 of registers 0 and 1
-constexpr uint8_t kAdRequest = 0x01;      // bit 0: the A/D FIFO
+constexpr unsigned kIntRequests = 1;          // page 7: requests, 1s written acknowledge
+constexpr uint8_t kUserSourceBits = 0x1C;     // bits 2-4 of registers 0 and 1
+constexpr uint8_t kVorinhexSourceBits = 0x0E; // VORINHEX: bits 1-3
+constexpr uint8_t kAdRequest = 0x01;          // bit 0: the A/D FIFO
 
 } // namespace
 
@@ -27,22 +28,39 @@ void post_user_events(service::Service &service, uint8_t number, const service::
   }
 }
 
-bool paged_service_routine(service::Service &service, uint8_t number) {
+namespace {
+
+bool service_board(service::Service &service, uint8_t number, const service::DrainLayout &layout,
+                   uint8_t user_bits = kUserSourceBits) {
   service::BoardState *board = service.board(number);
   if (!board) return false;
   const uint32_t base = board->info.IoBase;
-  const uint8_t page = PortRead8(base + kPageRegister);
-  PortWrite8(base + kPageRegister, kPageControl);
-  uint8_t pending = PortRead8(base + kIntControl) & PortRead8(base + kIntRequests);
-  uint8_t user = pending & kUserSourceBits;
+  const uint8_t page = layout.flat ? 0 : PortRead8(base + kPageRegister);
+  const uint32_t control = service::drain_port(layout, base, kPageControl, 0);
+  uint8_t pending = PortRead8(control + kIntControl) & PortRead8(control + kIntRequests);
+  uint8_t user = pending & user_bits;
   if (user) {
-    PortWrite8(base + kIntRequests, user);
+    PortWrite8(control + kIntRequests, user);
     post_user_events(service, number, *board);
   }
   // The A/D FIFO by its fill count (pages 4 and 0).
-  bool ad = (pending & kAdRequest) && service::drain_paged_ad(service, number);
-  PortWrite8(base + kPageRegister, page);
+  bool ad = (pending & kAdRequest) && service::drain_ad(service, number, layout);
+  if (!layout.flat) PortWrite8(base + kPageRegister, page);
   return user != 0 || ad;
+}
+
+} // namespace
+
+bool paged_service_routine(service::Service &service, uint8_t number) {
+  return service_board(service, number, service::kPagedDrain);
+}
+
+bool flat_service_routine(service::Service &service, uint8_t number) {
+  return service_board(service, number, service::kFlatDrain);
+}
+
+bool vorinhex_service_routine(service::Service &service, uint8_t number) {
+  return service_board(service, number, service::kPagedDrain, kVorinhexSourceBits);
 }
 
 } // namespace brd::direct

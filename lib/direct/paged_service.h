@@ -14,6 +14,11 @@ namespace brd::direct {
 /// FIFO on its request (service::drain_paged_ad), and selects the
 /// program's page again. True when a request was serviced.
 bool paged_service_routine(service::Service &service, uint8_t board);
+/// The same for HOLTAN (family 47), whose page p register r is its register 16 x p + r:
+/// nothing to select or put back.
+bool flat_service_routine(service::Service &service, uint8_t board);
+/// The same for VORINHEX (families 44 and 45): its user sources at bits 1-3, no A/D.
+bool vorinhex_service_routine(service::Service &service, uint8_t board);
 
 /// One event for each callback operation of `board` (number `number`): what a direct
 /// board's user-interrupt request is told by.

@@ -83,6 +83,31 @@ private:
   bool keep_ = false;
 };
 
+/// The bus side of a device of byte registers without pages: an access of another width
+/// is refused as a fault (reads float), every access is logged. `read8(offset, fault)` and
+/// `write8(offset, value, fault)` answer the byte accesses.
+template <typename Read8>
+uint32_t byte_register_read(AccessLog &log, uint32_t offset, Width width, Read8 read8) {
+  AccessFault fault = AccessFault::None;
+  uint32_t value = floating_value(width);
+  if (width != Width::W8)
+    fault = AccessFault::Width;
+  else
+    value = read8(offset, fault);
+  log.record({false, width, offset, 0, value, fault});
+  return value;
+}
+template <typename Write8>
+void byte_register_write(AccessLog &log, uint32_t offset, Width width, uint32_t value,
+                         Write8 write8) {
+  AccessFault fault = AccessFault::None;
+  if (width != Width::W8)
+    fault = AccessFault::Width;
+  else
+    write8(offset, static_cast<uint8_t>(value), fault);
+  log.record({true, width, offset, 0, value, fault});
+}
+
 /// The test-facing side of a model's log, with a lock of its own (taken inside the
 /// model's lock, never around it): a model derives from it and records each access.
 class LoggingModel {

@@ -7,7 +7,6 @@
 
 #include "direct_board_analog.h"
 
-
 namespace sim {
 namespace {
 
@@ -21,8 +20,10 @@ constexpr int kFlatTrim = 128; // factory trims: mid-scale
 
 DirectBoard::DirectBoard(Clock &clock, DirectBoardConfig config, IrqLine *irq)
     : clock_(clock), model_(config.model),
-      id_(config.id.value_or(config.model == DirectModel::Tavor ? kTavorId : kPellarId)),
-      ad_fitted_(config.ad), da_fitted_(config.da), irq_(irq),
+      id_(config.id.value_or(config.model == DirectModel::Tavor      ? kTavorId
+                             : config.model == DirectModel::Vorinhex ? kVorinhexId
+                                                                     : kPellarId)),
+      ad_fitted_(config.ad), da_fitted_(config.da), dacs_(config.dacs), irq_(irq),
       analog_(std::make_unique<DirectBoardAnalog>(*this)) {
   eeprom_error_ = eeprom_.open(factory_eeprom(), config.eeprom_path);
   set_paged(); // the service routine selects page 7 and puts the program's page back
@@ -80,7 +81,11 @@ void DirectBoard::write(uint32_t offset, Width width, uint32_t value) {
   uint64_t now = clock_.now_ns();
   advance_to(now);
   // The seam to the converter side: its registers, at any width, go there whole.
-  if (offset < kPageRegister && DirectBoardAnalog::owns(page_, offset, true))
+  // VORINHEX takes its EEPROM commands at page 5 register 7, where TAVOR has its
+  // calibration multiplexer.
+  const bool ee_command =
+      model_ == DirectModel::Vorinhex && page_ == kPageEeprom && offset == kEeStatus;
+  if (offset < kPageRegister && !ee_command && DirectBoardAnalog::owns(page_, offset, true))
     analog_->write(page_, offset, width, value, now, fault);
   else if (width != Width::W8)
     fault = Fault::Width;
@@ -160,6 +165,11 @@ void DirectBoard::write_locked(uint32_t offset, uint8_t value, Fault &fault) {
 uint8_t DirectBoard::read_paged(uint32_t reg, Fault &fault) {
   uint64_t now = clock_.now_ns();
   int ports = dio_ports();
+  if (model_ == DirectModel::Vorinhex) {
+    bool handled = false;
+    uint8_t value = read_vorinhex(reg, handled);
+    if (handled) return value;
+  }
   switch (page_) {
   case kPageDio:
     if (reg < static_cast<uint32_t>(ports)) return pins(static_cast<int>(reg));
@@ -233,10 +243,11 @@ uint8_t DirectBoard::read_paged(uint32_t reg, Fault &fault) {
 void DirectBoard::write_paged(uint32_t reg, uint8_t value, Fault &fault) {
   uint64_t now = clock_.now_ns();
   int ports = dio_ports();
+  if (model_ == DirectModel::Vorinhex && write_vorinhex(reg, value, now, fault)) return;
   switch (page_) {
   case kPageDio:
     if (reg < static_cast<uint32_t>(ports)) {
-      std::array<uint8_t, 4> before{};
+      std::array<uint8_t, 6> before{};
       for (int p = 0; p < ports; ++p)
         before[p] = pins(p);
       dio_out_[reg] = value;
@@ -244,7 +255,7 @@ void DirectBoard::write_paged(uint32_t reg, uint8_t value, Fault &fault) {
       return;
     }
     if (reg >= kDioDirection && reg < kDioDirection + ports) {
-      std::array<uint8_t, 4> before{};
+      std::array<uint8_t, 6> before{};
       for (int p = 0; p < ports; ++p)
         before[p] = pins(p);
       dio_dir_[reg - kDioDirection] = value;
@@ -304,7 +315,7 @@ void DirectBoard::write_paged(uint32_t reg, uint8_t value, Fault &fault) {
       converters_changed();
       return;
     case kIntStatus:
-      requests_ &= ~(value & kUserSources);
+      requests_ &= ~(value & user_sources());
       return;
     case kIntSelect:
       int_select_ = value;
@@ -351,7 +362,7 @@ void DirectBoard::converters_changed() {
 void DirectBoard::pulse_source(int bit) {
   std::lock_guard lock(mutex_);
   advance_to(clock_.now_ns());
-  uint8_t mask = static_cast<uint8_t>((1u << bit) & kUserSources);
+  uint8_t mask = static_cast<uint8_t>((1u << bit) & user_sources());
   if (int_control_ & mask) requests_ |= mask;
   update_irq();
 }
@@ -374,8 +385,10 @@ uint8_t DirectBoard::pins(int port) const {
 }
 
 // The TAVOR digital interrupt: a change of the watched line on the chosen edge.
-void DirectBoard::watch_digital(const std::array<uint8_t, 4> &before) {
-  if (model_ != DirectModel::Tavor || !(int_control_ & kDigitalSource)) return;
+void DirectBoard::watch_digital(const std::array<uint8_t, 6> &before) {
+  if ((model_ != DirectModel::Tavor && model_ != DirectModel::Holtan) ||
+      !(int_control_ & kDigitalSource))
+    return;
   int bit = int_select_ & kDigitalBitMask;
   if (bit >= kDigitalBits) return;
   int port = bit / 8;
@@ -388,7 +401,7 @@ void DirectBoard::watch_digital(const std::array<uint8_t, 4> &before) {
 void DirectBoard::set_digital_input(int port, uint8_t value) {
   std::lock_guard lock(mutex_);
   advance_to(clock_.now_ns());
-  std::array<uint8_t, 4> before{};
+  std::array<uint8_t, 6> before{};
   for (int p = 0; p < dio_ports(); ++p)
     before[p] = pins(p);
   dio_in_[port % dio_ports()] = value;
@@ -432,7 +445,9 @@ bool DirectBoard::eeprom_command(uint8_t value, uint64_t now) {
     ee_busy_until_ = now + kEepromReadNs;
     return true;
   case kEeWrite: {
-    bool protect = address >= kProtectedFirst && address <= kProtectedLast;
+    bool protect = model_ == DirectModel::Vorinhex
+                       ? address > kProtectedLast
+                       : address >= kProtectedFirst && address <= kProtectedLast;
     bool open = unlocked_[protect ? 1 : 0];
     unlocked_.fill(false);   // an unlock opens one write command, taken or refused
     if (!open) return false; // refused: nothing stored, the EEPROM is not busy
@@ -446,6 +461,44 @@ bool DirectBoard::eeprom_command(uint8_t value, uint64_t now) {
     return true;
   }
   return true;
+}
+
+// --- VORINHEX --------------------------------------------------------------------------
+
+// The registers where VORINHEX differs from TAVOR; `handled` false: TAVOR's apply.
+uint8_t DirectBoard::read_vorinhex(uint32_t reg, bool &handled) {
+  handled = true;
+  if (page_ == kPageControl && reg == kId9) return id_;
+  if (page_ == kPageControl && reg == kId10) return kVorinhexRevLow;
+  if (page_ == kPageControl && reg == kFpgaVersion) return kVorinhexRevHigh;
+  if (page_ == kPageControl && reg == kBoardId) return 0;
+  if (page_ == kPagePresence && reg == kDaFitted) return static_cast<uint8_t>(dacs_ << 2);
+  if (page_ == kPageDio && reg == kVorinhexDioPort5) return dio_dir_[5];
+  handled = false;
+  return 0xFF;
+}
+
+bool DirectBoard::write_vorinhex(uint32_t reg, uint8_t value, uint64_t now, Fault &fault) {
+  if (page_ == kPageEeprom && reg == kEeStatus) {
+    if (!eeprom_command(value, now)) fault = Fault::Locked;
+    return true;
+  }
+  if (page_ == kPageEeprom && reg == kEeCommand) {
+    fault = Fault::Unmapped;
+    return true;
+  }
+  if (page_ == kPageDio && (reg == kVorinhexDioCommand || reg == kVorinhexDioPort5)) {
+    // Bit 0 makes the port an output, bit 1 is the port's mode (not modelled).
+    int port = reg == kVorinhexDioPort5 ? 5 : value >= 16 ? 4 : (value >> 2) & 3;
+    uint8_t dir = reg == kVorinhexDioPort5 ? value : value & 1;
+    dio_dir_[port] = dir ? 0xFF : 0;
+    return true;
+  }
+  if (page_ == kPageDio && reg >= kDioDirection) {
+    fault = Fault::Unmapped;
+    return true;
+  }
+  return false;
 }
 
 } // namespace sim

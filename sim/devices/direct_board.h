@@ -30,7 +30,9 @@ namespace sim {
 class DirectBoardAnalog;
 class ModelRegistry;
 
-enum class DirectModel : uint8_t { Tavor, Pellar };
+/// Holtan: the paged board inside the HOLTAN model (holtan_board.h): TAVOR's converters
+/// and digital interrupt, every port's direction by line.
+enum class DirectModel : uint8_t { Tavor, Pellar, Vorinhex, Holtan };
 
 struct DirectBoardConfig {
   DirectModel model = DirectModel::Tavor;
@@ -38,6 +40,7 @@ struct DirectBoardConfig {
   bool ad = true;            // A/D converter fitted
   bool da = true;            // D/A converter fitted
   std::string eeprom_path;   // EEPROM kept in this file across runs ("": fresh)
+  int dacs = 4;              // VORINHEX: converter chips fitted (1-4)
 };
 
 class DirectBoard : public Device {
@@ -82,11 +85,22 @@ public:
   static constexpr uint32_t kAdFitted = 0, kDaFitted = 2;
 
   static constexpr uint8_t kIntAd = 0x01;
-  static constexpr uint8_t kUserSources = 0x1C; // bits 2-4
+  static constexpr uint8_t kUserSources = 0x1C;         // bits 2-4
+  static constexpr uint8_t kVorinhexUserSources = 0x0E; // VORINHEX: bits 1-3
+  uint8_t user_sources() const {
+    return model_ == DirectModel::Vorinhex ? kVorinhexUserSources : kUserSources;
+  }
 
   // Identification (the firmware's): board identification bytes, FPGA version and the
   // other identification registers; page 15 values when a converter is fitted.
   static constexpr uint8_t kTavorId = 0xC0, kPellarId = 0xD0;
+  // VORINHEX: identification 10 at page 7 register 9, the FPGA revision at 10 (low) and
+  // 11; page 2 register 6 takes 4 x port + 2 x mode + dir (port 4: 16 + ...), register 7
+  // the direction of port 5; page 5 register 7 the EEPROM commands, the protected block
+  // 256-511; page 15 register 2 the chip count in bits 2-7.
+  static constexpr uint8_t kVorinhexId = 10, kVorinhexRevLow = 0x34, kVorinhexRevHigh = 0x01;
+  static constexpr uint32_t kVorinhexDioCommand = 6, kVorinhexDioPort5 = 7;
+  static constexpr uint16_t kVorinhexVendor = 0x6D2F, kVorinhexDevice = 0x0A00; // PCI variant
   static constexpr uint8_t kFpga = 0x12, kId8Value = 0x01, kId9Value = 0x02, kId10Value = 0x03,
                            kId13Value = 0x04;
   static constexpr uint8_t kAdFittedValue = 0x10; // bits 4-7 nonzero
@@ -121,7 +135,13 @@ public:
   // --- test-facing side --------------------------------------------------------------
 
   DirectModel model() const { return model_; }
-  int dio_ports() const { return model_ == DirectModel::Tavor ? 3 : 4; }
+  int dio_ports() const {
+    return model_ == DirectModel::Tavor || model_ == DirectModel::Holtan ? 3
+           : model_ == DirectModel::Vorinhex                             ? 6
+                                                                         : 4;
+  }
+  /// VORINHEX: converter chips fitted.
+  int dacs() const { return dacs_; }
   uint8_t page() const;
   bool led_lit() const;
   /// What the EEPROM could not be opened with ("" when fine).
@@ -211,7 +231,9 @@ private:
   // Digital I/O.
   uint8_t dio_mask(int port) const;
   uint8_t pins(int port) const;
-  void watch_digital(const std::array<uint8_t, 4> &before);
+  void watch_digital(const std::array<uint8_t, 6> &before);
+  uint8_t read_vorinhex(uint32_t reg, bool &handled);
+  bool write_vorinhex(uint32_t reg, uint8_t value, uint64_t now, Fault &fault);
   // Counters and PWM (direct_board_counters.cpp).
   static uint64_t tick_ns(uint8_t source);
   void advance_counter(Counter &c, uint64_t now);
@@ -227,11 +249,12 @@ private:
   DirectModel model_;
   uint8_t id_;
   bool ad_fitted_, da_fitted_;
+  int dacs_;
   IrqLine *irq_;
   mutable std::mutex mutex_;
 
   uint8_t page_ = 0;
-  std::array<uint8_t, 4> dio_out_{}, dio_in_{}, dio_dir_{};
+  std::array<uint8_t, 6> dio_out_{}, dio_in_{}, dio_dir_{};
   std::array<Counter, kCounters> counters_{};
   std::array<uint8_t, 4> counter_data_{};
   uint8_t counter_select_ = 0;

@@ -15,8 +15,13 @@ DirectBoardAnalog::DirectBoardAnalog(DirectBoard &board) : board_(board) {
   reset();
 }
 
+// VORINHEX carries up to four of TAVOR's quad chips.
 bool DirectBoardAnalog::tavor() const {
-  return board_.model() == DirectModel::Tavor;
+  return board_.model() != DirectModel::Pellar;
+}
+
+int DirectBoardAnalog::chips() const {
+  return board_.model() == DirectModel::Vorinhex ? board_.dacs() : 1;
 }
 
 bool DirectBoardAnalog::owns(uint8_t page, uint32_t reg, bool write) {
@@ -52,7 +57,7 @@ void DirectBoardAnalog::reset() {
   da_low_ = da_high_ = da_mode_ = da_update_ = pellar_ranges_ = 0;
   readback_ = 0;
   readback_armed_ = false;
-  da_busy_until_ = 0;
+  da_busy_until_.fill(0);
   monitor_ = 0;
   wave_.fill(WaveEntry{0, 0});
   wave_address_ = 0;

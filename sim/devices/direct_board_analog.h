@@ -175,6 +175,7 @@ private:
   void advance_locked(uint64_t now);
   double output_locked(int channel) const;
   bool tavor() const;
+  int chips() const; // quad chips behind the shifter (TAVOR 1, VORINHEX 1-4)
   uint64_t counter_edge(int counter, uint64_t k) const;
   uint8_t read_ad(uint8_t reg, uint64_t now);
   void write_ad(uint8_t reg, uint8_t value, uint64_t now);
@@ -205,7 +206,7 @@ private:
   void load_outputs(int first, int count, uint64_t now);
   void set_output(int channel, uint16_t code, uint64_t now);
   uint16_t front_end_out(int channel, uint16_t code) const;
-  void tavor_reset();
+  void tavor_reset(int chip);
   void wave_command(uint8_t value, uint64_t now);
   void play_frame(uint64_t now);
   void advance_wave(uint64_t now);
@@ -241,11 +242,11 @@ private:
   uint64_t overflow_count_ = 0;
 
   // D/A.
-  std::array<Dac, 8> dac_{};
+  std::array<Dac, 16> dac_{};
   uint8_t da_low_ = 0, da_high_ = 0, da_mode_ = 0, da_update_ = 0, pellar_ranges_ = 0;
   uint16_t readback_ = 0;
   bool readback_armed_ = false;
-  uint64_t da_busy_until_ = 0;
+  std::array<uint64_t, 4> da_busy_until_{}; // per quad chip (PELLAR: [0])
   uint8_t monitor_ = 0; // PELLAR: 0x20 + channel while a monitor is selected, else 0
   std::vector<uint32_t> words_;
   std::vector<OutputChange> changes_;

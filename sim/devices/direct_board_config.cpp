@@ -2,7 +2,9 @@
 // read into the configuration and the inputs the board starts with.
 #include "direct_board.h"
 
+#include "../machine.h"
 #include "../machine_file.h"
+#include "../pci_bus.h"
 #include "direct_board_analog.h"
 #include "model_keys.h"
 
@@ -14,8 +16,15 @@ namespace {
 struct DirectSetup {
   DirectBoardConfig config;
   std::array<std::optional<Signal>, DirectBoardAnalog::kChannels> inputs{};
-  std::array<std::optional<uint8_t>, 4> digital{};
+  std::array<std::optional<uint8_t>, 6> digital{};
 };
+
+// The VORINHEX PCI variant: its card on the bus, the board's 16 ports and interrupt.
+void add_vorinhex_card(Machine &machine, uint32_t base, uint32_t slot,
+                       std::optional<uint32_t> irq) {
+  machine.pci().add_card(io_card(DirectBoard::kVorinhexVendor, DirectBoard::kVorinhexDevice, slot,
+                                 base, DirectBoard::kLength, irq ? static_cast<int>(*irq) : -1));
+}
 
 bool parse_direct_key(DirectSetup &setup, const std::string &key, const std::string &value,
                       std::string &error, const char *model, unsigned ports) {
@@ -43,6 +52,12 @@ bool parse_direct_key(DirectSetup &setup, const std::string &key, const std::str
     (key == "ad" ? setup.config.ad : setup.config.da) = *flag == 1;
     return true;
   }
+  if (key == "dacs" && setup.config.model == DirectModel::Vorinhex) {
+    auto n = keys::whole(value, 4);
+    if (!n || *n < 1) return keys::bad_value(error, key, value);
+    setup.config.dacs = static_cast<int>(*n);
+    return true;
+  }
   if (key == "eeprom") {
     setup.config.eeprom_path = value;
     return true;
@@ -53,15 +68,19 @@ bool parse_direct_key(DirectSetup &setup, const std::string &key, const std::str
 } // namespace
 
 void register_direct_boards(ModelRegistry &registry) {
-  for (DirectModel model : {DirectModel::Tavor, DirectModel::Pellar}) {
-    const char *name = model == DirectModel::Tavor ? "TAVOR" : "PELLAR";
-    unsigned ports = model == DirectModel::Tavor ? 3 : 4;
+  for (DirectModel model : {DirectModel::Tavor, DirectModel::Pellar, DirectModel::Vorinhex}) {
+    const bool vorinhex = model == DirectModel::Vorinhex;
+    const char *name = model == DirectModel::Tavor ? "TAVOR" : vorinhex ? "VORINHEX" : "PELLAR";
+    unsigned ports = model == DirectModel::Tavor ? 3 : vorinhex ? 6 : 4;
     std::vector<std::string> names = {"irq", "id", "ad", "da", "eeprom"};
+    // No A/D; the chips fitted; with slot=N the PCI variant's card.
+    if (vorinhex) names = {"irq", "slot", "id", "dacs", "eeprom"};
     for (const std::string &k : keys::numbered("ain", DirectBoardAnalog::kChannels))
       names.push_back(k);
     for (const std::string &k : keys::numbered("din", static_cast<int>(ports)))
       names.push_back(k);
-    auto make = [model, name, ports](Machine &machine, const ModelLine &line) -> std::string {
+    auto make = [model, name, ports, vorinhex](Machine &machine,
+                                               const ModelLine &line) -> std::string {
       DirectSetup setup;
       setup.config.model = model;
       std::string error;
@@ -71,6 +90,7 @@ void register_direct_boards(ModelRegistry &registry) {
       auto &board = machine.add_device<DirectBoard>(line.base, DirectBoard::kLength,
                                                     machine.clock(), setup.config, irq);
       if (!board.eeprom_error().empty()) return board.eeprom_error();
+      if (vorinhex && line.slot) add_vorinhex_card(machine, line.base, *line.slot, line.irq);
       for (int c = 0; c < DirectBoardAnalog::kChannels; ++c)
         if (setup.inputs[c]) board.analog().set_input(c, *setup.inputs[c]);
       for (unsigned p = 0; p < ports; ++p)

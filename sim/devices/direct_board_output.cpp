@@ -44,7 +44,7 @@ double tavor_value(int range, uint16_t code) {
 } // namespace
 
 uint8_t DirectBoardAnalog::read_da(uint8_t reg, uint64_t now) {
-  bool busy = now < da_busy_until_ || stuck_[2];
+  bool busy = now < da_busy_until_[0] || stuck_[2];
   switch (reg) {
   case kDaDataLow: // the shifter's read-back word
     return static_cast<uint8_t>(readback_);
@@ -55,7 +55,13 @@ uint8_t DirectBoardAnalog::read_da(uint8_t reg, uint64_t now) {
   case kDaUpdate:
     return tavor() ? da_update_ : da_mode_;
   case kDaStatus:
-    if (tavor()) return busy ? kTavorBusy : 0;
+    if (tavor()) { // bit 4 + n: chip n busy
+      uint8_t bits = 0;
+      for (int chip = 0; chip < chips(); ++chip)
+        if (now < da_busy_until_[chip] || stuck_[2])
+          bits |= static_cast<uint8_t>(kTavorBusy << chip);
+      return bits;
+    }
     return busy ? kPellarBusy : 0;
   case kWaveAddress:
     return static_cast<uint8_t>(wave_address_);
@@ -84,7 +90,7 @@ void DirectBoardAnalog::write_da(uint8_t reg, uint8_t value, uint64_t now) {
   case kPellarCommand:
     if ((reg == kTavorCommand) != is_tavor) return;
     if (words_.size() < kWordLimit) words_.push_back(uint32_t{value} << 16 | data);
-    da_busy_until_ = now + kShiftNs;
+    da_busy_until_[is_tavor && chips() > 1 ? (value >> 5) & 3 : 0] = now + kShiftNs;
     is_tavor ? tavor_word(value, data, now) : pellar_word(value, data, now);
     return;
   case kDaMode: // TAVOR: simultaneous mode in bit 0; PELLAR: the group ranges
@@ -99,7 +105,8 @@ void DirectBoardAnalog::write_da(uint8_t reg, uint8_t value, uint64_t now) {
       return;
     }
     da_update_ = value;
-    if (value & 0x81) load_outputs(0, 4, now);
+    for (int chip = 0; chip < chips(); ++chip) // bit n loads chip n, 0x80 every chip
+      if (value & (0x80 | 1 << chip)) load_outputs(4 * chip, 4, now);
     return;
   case kDaStatus: // PELLAR: 1 then 2 resets the converters, 4 updates every output
     if (is_tavor) return;
@@ -111,7 +118,7 @@ void DirectBoardAnalog::write_da(uint8_t reg, uint8_t value, uint64_t now) {
     }
     if (value == 4) {
       load_outputs(0, 8, now);
-      da_busy_until_ = now + kShiftNs;
+      da_busy_until_[0] = now + kShiftNs;
     }
     da_update_ = value;
     return;
@@ -141,7 +148,10 @@ void DirectBoardAnalog::write_da(uint8_t reg, uint8_t value, uint64_t now) {
 
 // The word after a read request clocks the requested register out into registers 0-1.
 void DirectBoardAnalog::tavor_word(uint8_t command, uint16_t data, uint64_t now) {
-  int index = (command >> 2) & 7, ch = command & 3;
+  // VORINHEX: the chip in command bits 6-5 (TAVOR has one chip).
+  const int chip = chips() > 1 ? (command >> 5) & 3 : 0;
+  if (chip >= chips()) return;
+  int index = (command >> 2) & 7, ch = 4 * chip + (command & 3);
   Dac &d = dac_[ch];
   if (readback_armed_) readback_armed_ = false;
   if (command & kReadRequest) {
@@ -191,8 +201,8 @@ void DirectBoardAnalog::tavor_word(uint8_t command, uint16_t data, uint64_t now)
     d.control = data; // range and output enable: da_output() reads them
     return;
   case kFnReset:
-    tavor_reset();
-    for (int c = 0; c < 4; ++c)
+    tavor_reset(chip);
+    for (int c = 4 * chip; c < 4 * chip + 4; ++c)
       set_output(c, 0, now);
     return;
   case kFnMain:
@@ -202,8 +212,8 @@ void DirectBoardAnalog::tavor_word(uint8_t command, uint16_t data, uint64_t now)
   }
 }
 
-void DirectBoardAnalog::tavor_reset() {
-  for (int c = 0; c < 4; ++c)
+void DirectBoardAnalog::tavor_reset(int chip) {
+  for (int c = 4 * chip; c < 4 * chip + 4; ++c)
     dac_[c] = Dac{};
 }
 
@@ -278,17 +288,17 @@ uint16_t DirectBoardAnalog::front_end_out(int channel, uint16_t code) const {
 
 uint16_t DirectBoardAnalog::da_code(int channel) const {
   std::lock_guard lock(mutex_);
-  return dac_[channel & 7].output;
+  return dac_[channel & 15].output;
 }
 
 bool DirectBoardAnalog::da_enabled(int channel) const {
   std::lock_guard lock(mutex_);
-  return !tavor() || (dac_[channel & 3].control & kOutputEnable);
+  return !tavor() || (dac_[channel & 15].control & kOutputEnable);
 }
 
 uint16_t DirectBoardAnalog::da_control(int channel) const {
   std::lock_guard lock(mutex_);
-  return dac_[channel & 7].control;
+  return dac_[channel & 15].control;
 }
 
 std::vector<uint32_t> DirectBoardAnalog::da_words() const {
@@ -323,7 +333,7 @@ double DirectBoardAnalog::da_output(int channel) const {
 
 // PELLAR: group ranges 0-3 span +-10 V / 2^r bipolar, 0 to 20 V / 2^r unipolar.
 double DirectBoardAnalog::output_locked(int channel) const {
-  channel &= 7;
+  channel &= 15;
   const Dac &d = dac_[channel];
   if (tavor() && !(d.control & kOutputEnable)) return 0.0;
   uint16_t code = front_end_out(channel, d.output);
@@ -358,7 +368,7 @@ void DirectBoardAnalog::wave_command(uint8_t value, uint64_t now) {
 
 void DirectBoardAnalog::play_frame(uint64_t now) {
   int size = ((wave_config_ >> 2) & 15) + 1;
-  int outputs = tavor() ? 4 : 8;
+  int outputs = tavor() ? 4 * chips() : 8;
   for (int k = 0; k < size; ++k) {
     const WaveEntry &e = wave_[(wave_frame_ * size + k) % kWaveDepth];
     set_output(e.channel % outputs, e.code, now);

@@ -4,6 +4,7 @@
 #include "direct_board.h"
 #include "fifo_board_config.h"
 #include "flat_direct_board.h"
+#include "holtan_board.h"
 #include "jantor_board.h"
 #include "nuvik_firmware.h"
 #include "merlo_board.h"
@@ -28,6 +29,7 @@ const ModelRegistry &ModelRegistry::builtin() {
     register_merlo_boards(r);
     register_direct_boards(r);
     register_flat_boards(r);
+    register_holtan_board(r);
     register_wispdioq(r);
     return r;
   }();

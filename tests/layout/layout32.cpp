@@ -239,6 +239,25 @@ static_assert(offsetof(WISPDIOQDINT, IntEnable) == 4);
 static_assert(offsetof(WISPDIOQDINT, IntConfig) == 16);
 static_assert(offsetof(WISPDIOQDINT, Spare) == 28);
 
+// The further analog direct boards: HOLTAN and VORINHEX.
+static_assert(sizeof(HOLTANADSETTINGS) == 40);
+static_assert(offsetof(HOLTANADSETTINGS, Lowch) == 16);
+static_assert(offsetof(HOLTANADSETTINGS, ProgInt) == 36);
+static_assert(sizeof(HOLTANADINT) == 20);
+static_assert(offsetof(HOLTANADINT, ADBuffer) == 16);
+static_assert(sizeof(HOLTANFIFOSTATUS) == 28);
+static_assert(offsetof(HOLTANFIFOSTATUS, FifoFlag0) == 24);
+static_assert(sizeof(HOLTANADINTSTATUS) == 36);
+static_assert(offsetof(HOLTANADINTSTATUS, FifoCount) == 12);
+static_assert(offsetof(HOLTANADINTSTATUS, FifoFlag3) == 20);
+static_assert(sizeof(HOLTANCOUNTER) == 44);
+static_assert(offsetof(HOLTANCOUNTER, Rate) == 28);
+static_assert(offsetof(HOLTANCOUNTER, PulseWidth) == 40);
+static_assert(sizeof(HOLTANWAVEFORM) == 28 && sizeof(HOLTANUSERINT) == 24 && sizeof(HOLTANpwm) == 36);
+static_assert(sizeof(VORINHEXCOUNTER) == 44);
+static_assert(offsetof(VORINHEXCOUNTER, Command3Data) == 36);
+static_assert(sizeof(VORINHEXWAVEFORM) == 28 && sizeof(VORINHEXUSERINT) == 16 && sizeof(VORINHEXpwm) == 36);
+
 int main() {
   return 0;
 }

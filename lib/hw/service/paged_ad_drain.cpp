@@ -15,7 +15,7 @@ constexpr uint32_t kPageRegister = 15;
 constexpr uint8_t kPageAd = 0, kPageFifo = 4;
 // Page 4: fill count, flags (bit 4 overflow), reset. Page 0 register 0: the data.
 constexpr uint32_t kCountLow = 4, kCountHigh = 5, kFifoFlags = 13, kData = 0;
-constexpr uint8_t kOverflowFlag = 0x10, kFifoReset = 0x80;
+constexpr uint8_t kFifoReset = 0x80;
 constexpr uint32_t kFifoDepth = 2048;
 
 // Channels of one group of the stream: the range the scan converts, or the one the
@@ -35,9 +35,9 @@ uint32_t block_of(const TypeState &t, uint32_t count) {
 // The words still in the FIFO may lie on either side of the samples lost: they are let
 // go with a reset (which also starts the board's sequence again at the low channel),
 // and the buffer passes over the rest of the group under way.
-bool recover(Service &service, uint8_t number, TypeState &t, uint32_t base) {
-  PortWrite8(base + kPageRegister, kPageFifo);
-  PortWrite8(base + kFifoFlags, kFifoReset);
+bool recover(Service &service, uint8_t number, TypeState &t, uint32_t base,
+             const DrainLayout &layout) {
+  PortWrite8(drain_port(layout, base, kPageFifo, kFifoFlags), kFifoReset);
   uint32_t group = group_of(t);
   uint32_t skip = (group - t.phase % group) % group;
   t.phase = 0;
@@ -48,19 +48,30 @@ bool recover(Service &service, uint8_t number, TypeState &t, uint32_t base) {
 
 } // namespace
 
+uint32_t drain_port(const DrainLayout &layout, uint32_t base, uint8_t page, uint32_t reg) {
+  if (layout.flat) return base + 16u * page + reg;
+  PortWrite8(base + kPageRegister, page);
+  return base + reg;
+}
+
 bool drain_paged_ad(Service &service, uint8_t number) {
+  return drain_ad(service, number, kPagedDrain);
+}
+
+bool drain_ad(Service &service, uint8_t number, const DrainLayout &layout) {
   BoardState *board = service.board(number);
   if (!board) return false;
   TypeState &t = board->types[kAdIndex];
   if (!t.enabled || t.info.TransferKind != kTransferInput || !t.queue) return false;
   const uint32_t base = board->info.IoBase;
-  PortWrite8(base + kPageRegister, kPageFifo);
-  uint8_t low = PortRead8(base + kCountLow);
-  uint32_t count = low + 256u * PortRead8(base + kCountHigh);
-  if (PortRead8(base + kFifoFlags) & kOverflowFlag) return recover(service, number, t, base);
+  const uint32_t fifo = drain_port(layout, base, kPageFifo, 0);
+  uint8_t low = PortRead8(fifo + kCountLow);
+  uint32_t count = low + 256u * PortRead8(fifo + kCountHigh);
+  if (PortRead8(fifo + kFifoFlags) & layout.overflow_flag)
+    return recover(service, number, t, base, layout);
   const uint32_t block = std::min(block_of(t, count), t.queue->Capacity);
   if (block == 0) return false;
-  PortWrite8(base + kPageRegister, kPageAd);
+  const uint32_t data = drain_port(layout, base, kPageAd, kData);
   bool taken = false;
   // Blocks the library has no room for stay in the FIFO, the request with them: the
   // interrupt is delivered again once the library has taken what it has.
@@ -68,7 +79,7 @@ bool drain_paged_ad(Service &service, uint8_t number) {
     if (!service.event_room()) break;
     uint8_t *chunk = producer_element(t.queue, chunk_bytes(t.queue));
     if (!chunk) break;
-    PortReadWords(base + kData, chunk_samples(chunk), static_cast<uint16_t>(block));
+    PortReadWords(data, chunk_samples(chunk), static_cast<uint16_t>(block));
     set_chunk_count(chunk, block);
     producer_publish(t.queue);
     t.phase = (t.phase + block) % group_of(t);
