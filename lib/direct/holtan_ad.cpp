@@ -267,7 +267,7 @@ BRDERROR HOLTANADIntCancel(BoardInfo *b) {
   }
   if (!(load_shared(b->ActiveInts) & kAdType))
     return set_error(7, "NO INTERRUPT OPERATION IN PROGRESS");
-  b->IntOperation[0].UserMode = 0;
+  store_shared(b->IntOperation[0].UserMode, uint8_t{0});
   BRDERROR rc = ad_stop(b);
   if (rc == 0) g_active.store(false, std::memory_order_relaxed);
   return rc;
