@@ -20,6 +20,13 @@ std::mutex g_mutex;
 // The thread whose initialisation holds each slot's reservation; none when the flag
 // was set otherwise (by hand) or the reservation has ended.
 std::thread::id g_reserver[kMaxBoards];
+// Slots whose initialisation finished without InUse (mark_registered), one bit each:
+// kept outside the record, whose layout is the system's own.
+std::atomic<uint32_t> g_registered{0};
+
+uint32_t slot_bit(const BoardInfo *board) {
+  return 1u << (board - g_boards);
+}
 
 uint8_t load_acquire(const uint8_t &flag) {
   return std::atomic_ref<uint8_t>(const_cast<uint8_t &>(flag)).load(std::memory_order_acquire);
@@ -57,18 +64,21 @@ void clear_registry() {
   std::memset(static_cast<void *>(g_boards), 0, sizeof g_boards);
   for (std::thread::id &id : g_reserver)
     id = std::thread::id{};
+  g_registered.store(0, std::memory_order_release);
 }
 
 void clear_slot(BoardInfo *board) {
   std::lock_guard lock(g_mutex);
   std::memset(static_cast<void *>(board), 0, sizeof *board);
   g_reserver[handle_of(board)] = std::thread::id{};
+  g_registered.fetch_and(~slot_bit(board), std::memory_order_acq_rel);
 }
 
 void clear_reserved_slot(BoardInfo *board) {
   static_assert(offsetof(BoardInfo, InUse) == 0 && offsetof(BoardInfo, Reserved) == 1);
   constexpr size_t kContext = offsetof(BoardInfo, DriverContext);
   std::lock_guard lock(g_mutex);
+  g_registered.fetch_and(~slot_bit(board), std::memory_order_acq_rel);
   // InUse is 0 already and Reserved stays 1. The context pointer is read by threads
   // that pin contexts, so it is cleared as they read it, atomically.
   zero(board, offsetof(BoardInfo, Config), kContext);
@@ -81,8 +91,11 @@ bool slot_in_use(const BoardInfo *board) {
 }
 
 bool slot_registered(const BoardInfo *board) {
-  std::lock_guard lock(g_mutex); // Reserved is written under it
-  return board->Reserved != 0 && load_shared(board->DriverContext) != nullptr;
+  return (g_registered.load(std::memory_order_acquire) & slot_bit(board)) != 0;
+}
+
+void mark_registered(BoardInfo *board) {
+  g_registered.fetch_or(slot_bit(board), std::memory_order_acq_rel);
 }
 
 void mark_in_use(BoardInfo *board) {
@@ -107,6 +120,7 @@ void close_slot(BoardInfo *board) {
 
 void release_slot(BoardInfo *board) {
   std::lock_guard lock(g_mutex);
+  g_registered.fetch_and(~slot_bit(board), std::memory_order_acq_rel);
   board->Reserved = 0;
   g_reserver[handle_of(board)] = std::thread::id{};
   store_release(board->InUse, 0);

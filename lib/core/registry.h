@@ -31,10 +31,12 @@ void clear_reserved_slot(BoardInfo *board);
 
 /// True while a board is initialised in the slot.
 bool slot_in_use(const BoardInfo *board);
-/// Whether the slot holds a registered board that its initialisation left reserved
+/// Whether the slot holds a board whose initialisation finished and left it reserved
 /// without InUse (a direct board the generic API does not take): its interrupt
-/// operations' events are still its own.
+/// operations' events are still its own. False while the initialisation is under way.
 bool slot_registered(const BoardInfo *board);
+/// The last step of such an initialisation; the slot's next release or clear undoes it.
+void mark_registered(BoardInfo *board);
 
 /// The last step of a successful initialisation.
 void mark_in_use(BoardInfo *board);

@@ -5,6 +5,7 @@
 #include "boards/board_init.h"
 #include "boards/board_release.h"
 #include "boards/descriptor.h"
+#include "core/registry.h"
 #include "hw/driver.h"
 #include "hw/int_engine.h"
 
@@ -100,7 +101,10 @@ BRDERROR init(BRDINITPARAMS *params, WISPDIOQINFO *info) {
   board->IntEnableHook = no_interrupt_work;
   board->IntDisableHook = no_interrupt_work;
   select_page(board, kPageAd);
-  return 0; // InUse stays 0: the generic API does not take this handle
+  // InUse stays 0: the generic API does not take this handle. Its events are its own
+  // from here on, not while the record above was being filled.
+  mark_registered(board);
+  return 0;
 }
 
 // A release that cannot undo the registration keeps the slot, so that the caller
