@@ -108,10 +108,16 @@ BRDHANDLE Session::open(const BoardOptions &o, BRDPCIINITPARAMS *pci) {
   }
   BRDERROR err;
   if (model) {
-    if (o.slot >= 0) usage_error(std::string(model->name) + " is not a PCI card: give --base");
-    if (o.base > 0xFFFF) usage_error("the base address is above 0xffff");
-    params.BaseAddress = static_cast<uint16_t>(o.base);
-    params.IntLevel = static_cast<uint8_t>(o.irq);
+    if (model->pci) {
+      // The card is found by its slot (vendor 0: the board's own IDs).
+      if (o.slot < 0) usage_error(std::string(model->name) + " is a PCI card: give --slot");
+      reinterpret_cast<BRDPCIINITPARAMS *>(&params)->SlotSelector = static_cast<uint8_t>(o.slot);
+    } else {
+      if (o.slot >= 0) usage_error(std::string(model->name) + " is not a PCI card: give --base");
+      if (o.base > 0xFFFF) usage_error("the base address is above 0xffff");
+      params.BaseAddress = static_cast<uint16_t>(o.base);
+      params.IntLevel = static_cast<uint8_t>(o.irq);
+    }
     open_direct(*model, params);
     return handle_;
   }
@@ -146,6 +152,14 @@ void Session::open_direct(const DirectModel &model, BRDINITPARAMS &params) {
   handle_ = params.Handle;
   board_ = true;
   direct_.model = &model;
+  if (model.pci) {
+    const auto *pci = reinterpret_cast<const BRDPCIINITPARAMS *>(&params);
+    direct_.base = pci->IoBase[0];
+    direct_.irq = pci->Interrupt[0];
+  } else {
+    direct_.base = params.BaseAddress;
+    direct_.irq = params.IntLevel;
+  }
   direct_.handle = handle_;
   direct_.info = BRDGetBoardInfo(handle_);
   if (!direct_.info) throw Failure{BRDERR_SOFTWARE_FAILURE, "the board's record is not there"};
