@@ -179,10 +179,11 @@ TEST_F(Brdctl, ErrorsGiveTheLibrarysTextAndCode) {
        5,
        "brdctl: INVALID GAIN SPECIFIED (error 5)\n"},
       // A board of the direct API answers generic commands with 0 and does nothing.
-      {{"probe", "-t", "VORINHEX", "-b", "0x340", "-i", "5"},
+      // Its code alone does not say which model's exports to call.
+      {{"probe", "-t", "NAVIMAXE", "-b", "0x340", "-i", "5"},
        4,
-       "brdctl: BRD_VORINHEX is driven through its own exports, which brdctl does not call yet "
-       "(error 4)\n"},
+       "brdctl: BRD_NAVIMAXE is driven through its own exports: name its model, -t NAVIMAX or -t "
+       "ZANDER (error 4)\n"},
   };
   for (const auto &c : cases) {
     Outcome run = brdctl(c.args);

@@ -169,10 +169,13 @@ void Session::require_generic() const {
   // A direct-API board answers every generic command with 0 and does nothing: brdctl
   // would print values no board gave.
   const TypeEntry *t = find_type(type_);
-  if (t && std::strcmp(t->kind, "direct API") == 0)
-    throw Failure{BRDERR_NOT_SUPPORTED_BY_SOFTWARE,
-                  std::string(t->macros) +
-                      " is driven through its own exports, which brdctl does not call yet"};
+  if (!t || std::strcmp(t->kind, "direct API") != 0) return;
+  std::string models;
+  for (const DirectModel &m : direct_models())
+    if (m.block_type == type_) models += std::string(models.empty() ? "" : " or ") + "-t " + m.name;
+  throw Failure{BRDERR_NOT_SUPPORTED_BY_SOFTWARE,
+                std::string(t->macros) + " is driven through its own exports" +
+                    (models.empty() ? ", which brdctl does not call yet" : ": name its model, " + models)};
 }
 
 void on_board(CLI::App *cmd, int &status, const BoardOptions &board,
