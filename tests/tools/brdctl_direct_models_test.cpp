@@ -49,8 +49,9 @@ protected:
 
 // Each board found where the machine file puts it, its resources as the library wrote
 // them back (a PCI card's from the bus) and its information record: the identification
-// registers of the flat cards (121 the id, 120 the FPGA, 122-127 0x31-0x36) and of
-// WISPDIOQ's page 1 (11 the id, 12-14 0x21-0x23, 10 the capability bits 5-7).
+// registers of the flat cards (121 the id, 120 the FPGA, 122-127 0x31-0x36), of
+// WISPDIOQ's page 1 (11 the id, 12-14 0x21-0x23, 10 the capability bits 5-7) and of
+// VORINHEX's page 7 (9 the id 10, 10 and 11 the FPGA revision 0x0134).
 TEST_F(BrdctlDirectModels, ProbeOfEachBoardPrintsWhatItsInitialisationReported) {
   const struct {
     std::vector<std::string> args;
@@ -75,10 +76,10 @@ TEST_F(BrdctlDirectModels, ProbeOfEachBoardPrintsWhatItsInitialisationReported) 
         "irq:         11\n", "present:     yes"}},
       {{"probe", "-t", "BRD_VORINHEX", "-b", "0x280", "-i", "5"},
        {"type:        VORINHEX (initialised as type 44)\n", "base:        0x280\n",
-        "irq:         5\n"}},
+        "irq:         5\n", "board id:    0x0a\n", "FPGA low:    0x34\n", "FPGA high:   0x01\n"}},
       {{"probe", "-t", "VORINHEXB", "--slot", "7"},
        {"type:        VORINHEXB (initialised as type 45)\n", "base:        0xec00\n",
-        "irq:         10\n"}},
+        "irq:         10\n", "board id:    0x0a\n"}},
   };
   for (const auto &c : cases) {
     Outcome run = brdctl(c.args);

@@ -53,6 +53,8 @@ struct DirectModel {
   bool pci = false;
   // The code a D/A channel's converter holds, read back after `da`; null: none.
   BRDERROR (*da_read)(BoardInfo *, uint32_t channel, uint32_t *code) = nullptr;
+  // For a model whose initialisation fills no record: reads the words `info` describes.
+  BRDERROR (*read_info)(BoardInfo *, uint32_t *report) = nullptr;
 };
 
 /// Every model brdctl drives through its own exports.

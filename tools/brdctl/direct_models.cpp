@@ -137,6 +137,16 @@ BRDERROR vorinhex_da_read(BoardInfo *b, uint32_t channel, uint32_t *code) {
   return VORINHEXDARead(b, channel / 4, channel % 4, code);
 }
 
+// The identification on page 7: register 9 the board, 10 and 11 the FPGA revision.
+BRDERROR vorinhex_info(BoardInfo *b, uint32_t *report) {
+  return VORINHEXReadPage(b, 7, report);
+}
+const InfoField kVorinhexInfo[] = {
+    {"board id", 9 * 4, InfoField::Hex},
+    {"FPGA low", 10 * 4, InfoField::Hex},
+    {"FPGA high", 11 * 4, InfoField::Hex},
+};
+
 // ---- HOLTAN: lines numbered across its ports, A/D records of its own ----------------
 
 BRDERROR holtan_dio_config(BoardInfo *b, uint32_t port, uint32_t direction) {
@@ -212,6 +222,7 @@ BRDERROR holtan_ad_int_status(BoardInfo *b, TAVORADINTSTATUS *s) {
   {.name = NAME,                                                                                   \
    .code = CODE,                                                                                   \
    .block_type = CODE,                                                                             \
+   .info = kVorinhexInfo,                                                                          \
    .init = [](BRDINITPARAMS *p, void *) { return INIT(p); },                                       \
    .free = VORINHEXFreeBoard,                                                                      \
    .dio_ports = 6,                                                                                 \
@@ -228,7 +239,8 @@ BRDERROR holtan_ad_int_status(BoardInfo *b, TAVORADINTSTATUS *s) {
    .eeprom_read = VORINHEXEEPROMRead,                                                              \
    .eeprom_write = eeprom_write32<VORINHEXEEPROMWrite>,                                            \
    .pci = PCI,                                                                                     \
-   .da_read = vorinhex_da_read}
+   .da_read = vorinhex_da_read,                                                                    \
+   .read_info = vorinhex_info}
 
 const DirectModel kModels[] = {
     {"TAVOR", 0, BRDTYPE_TAVOR, kInfo<TAVORINFO>,

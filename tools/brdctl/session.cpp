@@ -163,6 +163,7 @@ void Session::open_direct(const DirectModel &model, BRDINITPARAMS &params) {
   direct_.handle = handle_;
   direct_.info = BRDGetBoardInfo(handle_);
   if (!direct_.info) throw Failure{BRDERR_SOFTWARE_FAILURE, "the board's record is not there"};
+  if (model.read_info) check(model.read_info(direct_.info, direct_.report));
 }
 
 void Session::require_generic() const {
