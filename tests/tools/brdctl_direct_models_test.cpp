@@ -282,4 +282,17 @@ TEST_F(BrdctlDirectModels, ErrorsGiveTheLibrarysTextAndCode) {
   }
 }
 
+// Every model is listed by `types` with the name -t takes, and the manual tells how each
+// is named.
+TEST_F(BrdctlDirectModels, TypesAndTheManualNameEveryModel) {
+  Outcome types = brdctl({"types", "--brief"});
+  Outcome manual = brdctl({"help"});
+  ASSERT_EQ(types.status, 0) << types.err;
+  ASSERT_EQ(manual.status, 0) << manual.err;
+  for (const char *name : {"NAVIMAX", "ZANDER", "WISPDIOQ", "HOLTAN", "VORINHEX", "VORINHEXB"}) {
+    EXPECT_NE(types.out.find(std::string("(brdctl: -t ") + name + ")"), std::string::npos) << name;
+    EXPECT_NE(manual.out.find(std::string("\n      ") + name + " "), std::string::npos) << name;
+  }
+}
+
 } // namespace
