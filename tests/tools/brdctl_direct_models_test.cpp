@@ -139,9 +139,9 @@ TEST_F(BrdctlDirectModels, HoltanSamplesScansAndAcquiresItsInputs) {
   EXPECT_EQ(low.out, "channel  1: code -16384 (0xc000)    -2.5000 V\n") << low.err;
   for (bool cycle : {false, true}) {
     SCOPED_TRACE(cycle);
-    std::vector<std::string> args = {"acquire", "-t",    "HOLTAN", "--slot", "6",
-                                     "-c",      "0-3",   "-r",     "10000",  "-n",
-                                     "3000",    "-o",    dir_ + "scan.csv"};
+    std::vector<std::string> args = {
+        "acquire", "-t",   "HOLTAN", "--slot",         "6", "-c", "0-3", "-r", "10000",
+        "-n",      "3000", "-o",     dir_ + "scan.csv"};
     if (cycle) args.push_back("--cycle");
     Outcome run = brdctl(args);
     ASSERT_EQ(run.status, 0) << run.err;
@@ -173,7 +173,8 @@ TEST_F(BrdctlDirectModels, DaWritesOutputsThatReadBack) {
     EXPECT_EQ(run.out, c.out) << c.args[2];
   }
   // Channel 12 is on the fourth chip, which this board lacks: its read-back is refused.
-  Outcome absent = brdctl({"da", "-t", "VORINHEX", "-b", "0x280", "-i", "5", "-c", "12", "--code", "5"});
+  Outcome absent =
+      brdctl({"da", "-t", "VORINHEX", "-b", "0x280", "-i", "5", "-c", "12", "--code", "5"});
   EXPECT_EQ(absent.status, 5);
   EXPECT_EQ(absent.err,
             "brdctl:  Invalid Chip number specified . Valid values are (0-3) (error 5)\n");
@@ -219,14 +220,15 @@ TEST_F(BrdctlDirectModels, CounterSetsOneRateAndReadsTheCounters) {
 // The EEPROMs: a byte VORINHEX stores is there for the next command (the machine file
 // keeps the EEPROM in a file); a blank WISPDIOQ byte reads 0xFF and takes a write.
 TEST_F(BrdctlDirectModels, EepromBytesAreWrittenAndReadBack) {
-  Outcome write = brdctl({"eeprom", "-t", "VORINHEX", "-b", "0x280", "-i", "5", "-a", "0x10",
-                          "-w", "0x5a"});
+  Outcome write =
+      brdctl({"eeprom", "-t", "VORINHEX", "-b", "0x280", "-i", "5", "-a", "0x10", "-w", "0x5a"});
   ASSERT_EQ(write.status, 0) << write.err;
   Outcome read = brdctl({"eeprom", "-t", "VORINHEX", "-b", "0x280", "-i", "5", "-a", "0x10"});
   EXPECT_EQ(read.out, "EEPROM 0x010: 0x5a (90)\n") << read.err;
   Outcome blank = brdctl({"eeprom", "-t", "WISPDIOQ", "-b", "0x300", "-i", "5", "-a", "3"});
   EXPECT_EQ(blank.out, "EEPROM 0x003: 0xff (255)\n") << blank.err;
-  Outcome wisp = brdctl({"eeprom", "-t", "WISPDIOQ", "-b", "0x300", "-i", "5", "-a", "3", "-w", "7"});
+  Outcome wisp =
+      brdctl({"eeprom", "-t", "WISPDIOQ", "-b", "0x300", "-i", "5", "-a", "3", "-w", "7"});
   EXPECT_EQ(wisp.status, 0) << wisp.err;
 }
 
@@ -244,8 +246,12 @@ TEST_F(BrdctlDirectModels, ErrorsGiveTheLibrarysTextAndCode) {
       {{"probe", "-t", "WISPDIOQ", "-b", "0x380", "-i", "9"},
        1,
        "brdctl: Board not present or Could not perform Read operation with Board (error 1)\n"},
-      {{"probe", "-t", "HOLTAN", "--slot", "2"}, 14, "brdctl: INVALID BOARD TYPE SPECIFIED (error 14)\n"},
-      {{"probe", "-t", "HOLTAN", "-b", "0xE800"}, 5, "brdctl: HOLTAN is a PCI card: give --slot (error 5)\n"},
+      {{"probe", "-t", "HOLTAN", "--slot", "2"},
+       14,
+       "brdctl: INVALID BOARD TYPE SPECIFIED (error 14)\n"},
+      {{"probe", "-t", "HOLTAN", "-b", "0xE800"},
+       5,
+       "brdctl: HOLTAN is a PCI card: give --slot (error 5)\n"},
       {{"probe", "-t", "WISPDIOQ", "--slot", "3"},
        5,
        "brdctl: WISPDIOQ is not a PCI card: give --base (error 5)\n"},

@@ -2,8 +2,8 @@
 // time: every type listed, a KORMAN probed, samples and scans in volts, a paced scan
 // to CSV, its plot, errors with the library's text and code, and the progress bar as a
 // terminal shows it.
-#include "run_program.h"
 #include "brdctl_support.h"
+#include "run_program.h"
 
 #include <gtest/gtest.h>
 
@@ -195,8 +195,8 @@ TEST_F(Brdctl, ErrorsGiveTheLibrarysTextAndCode) {
                                         {{"BRDLIB_PLATFORM", "native"}});
   EXPECT_EQ(native.status, 17);
   // The library's own line first says why no port access could be had.
-  EXPECT_EQ(native.err.substr(0, native.err.find('\n') + 1).rfind(
-                "brdlib: BRDLIB driver is not installed: no port access (ioperm: ", 0),
+  EXPECT_EQ(native.err.substr(0, native.err.find('\n') + 1)
+                .rfind("brdlib: BRDLIB driver is not installed: no port access (ioperm: ", 0),
             0u)
       << native.err;
   EXPECT_TRUE(native.err.ends_with("\nbrdctl: BRDLIB driver is not installed (error 17)\n"))

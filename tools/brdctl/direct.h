@@ -69,7 +69,7 @@ struct DirectBoard {
   const DirectModel *model = nullptr;
   BRDHANDLE handle = 0;
   BoardInfo *info = nullptr;
-  uint32_t report[16] = {}; // the information record, as 32-bit words
+  uint32_t report[16] = {};   // the information record, as 32-bit words
   uint32_t base = 0, irq = 0; // the resources it took (a PCI card's from the bus)
   uint32_t field(size_t offset) const { return report[offset / 4]; }
 };

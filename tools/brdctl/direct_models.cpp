@@ -126,8 +126,7 @@ BRDERROR navimax_set_rate(BoardInfo *b, TAVORCOUNTER *c) {
   return NAVIMAXCounterSetRate(b, c->CounterNumber, c->Rate, c->OutputEnable);
 }
 BRDERROR vorinhex_set_rate(BoardInfo *b, TAVORCOUNTER *c) {
-  return VORINHEXCounterSetRate(b, c->CounterNumber, c->Rate, c->OutputEnable,
-                                c->OutputPolarity);
+  return VORINHEXCounterSetRate(b, c->CounterNumber, c->Rate, c->OutputEnable, c->OutputPolarity);
 }
 BRDERROR vorinhex_dio_config(BoardInfo *b, uint32_t port, uint32_t direction) {
   return VORINHEXDIOConfig(b, port, direction, 0);
@@ -218,29 +217,19 @@ BRDERROR holtan_ad_int_status(BoardInfo *b, TAVORADINTSTATUS *s) {
       P##CounterRead, P##EEPROMRead, P##EEPROMWrite
 
 // VORINHEX on the ISA bus and its PCI variant: the same exports after initialisation.
-#define BRDCTL_VORINHEX_ROW(NAME, CODE, INIT, PCI)                                                  \
-  {.name = NAME,                                                                                   \
-   .code = CODE,                                                                                   \
-   .block_type = CODE,                                                                             \
-   .info = kVorinhexInfo,                                                                          \
-   .init = [](BRDINITPARAMS *p, void *) { return INIT(p); },                                       \
-   .free = VORINHEXFreeBoard,                                                                      \
-   .dio_ports = 6,                                                                                 \
-   .counters = 4,                                                                                  \
-   .da_convert = VORINHEXDAConvert,                                                                \
-   .dio_config = vorinhex_dio_config,                                                              \
-   .dio_output_byte = VORINHEXDIOOutputByte,                                                       \
-   .dio_input_byte = VORINHEXDIOInputByte,                                                         \
-   .dio_output_bit = VORINHEXDIOOutputBit,                                                         \
-   .dio_input_bit = VORINHEXDIOInputBit,                                                           \
-   .counter_set_rate = vorinhex_set_rate,                                                          \
-   .counter_function = counter_of<VORINHEXCOUNTER, VORINHEXCounterFunction>,                       \
-   .counter_read = counter_read_word<VORINHEXCounterRead>,                                         \
-   .eeprom_read = VORINHEXEEPROMRead,                                                              \
-   .eeprom_write = eeprom_write32<VORINHEXEEPROMWrite>,                                            \
-   .pci = PCI,                                                                                     \
-   .da_read = vorinhex_da_read,                                                                    \
-   .read_info = vorinhex_info}
+#define BRDCTL_VORINHEX_ROW(NAME, CODE, INIT, PCI)                                                 \
+  {                                                                                                \
+    .name = NAME, .code = CODE, .block_type = CODE, .info = kVorinhexInfo,                         \
+    .init = [](BRDINITPARAMS *p, void *) { return INIT(p); }, .free = VORINHEXFreeBoard,           \
+    .dio_ports = 6, .counters = 4, .da_convert = VORINHEXDAConvert,                                \
+    .dio_config = vorinhex_dio_config, .dio_output_byte = VORINHEXDIOOutputByte,                   \
+    .dio_input_byte = VORINHEXDIOInputByte, .dio_output_bit = VORINHEXDIOOutputBit,                \
+    .dio_input_bit = VORINHEXDIOInputBit, .counter_set_rate = vorinhex_set_rate,                   \
+    .counter_function = counter_of<VORINHEXCOUNTER, VORINHEXCounterFunction>,                      \
+    .counter_read = counter_read_word<VORINHEXCounterRead>, .eeprom_read = VORINHEXEEPROMRead,     \
+    .eeprom_write = eeprom_write32<VORINHEXEEPROMWrite>, .pci = PCI, .da_read = vorinhex_da_read,  \
+    .read_info = vorinhex_info                                                                     \
+  }
 
 const DirectModel kModels[] = {
     {"TAVOR", 0, BRDTYPE_TAVOR, kInfo<TAVORINFO>,
@@ -269,7 +258,8 @@ const DirectModel kModels[] = {
     {.name = "ZANDER",
      .block_type = BRDTYPE_ZANDER,
      .info = kZanderInfo,
-     .init = [](BRDINITPARAMS *p, void *i) { return ZANDERInitBoard(p, static_cast<ZANDERINFO *>(i)); },
+     .init = [](BRDINITPARAMS *p,
+                void *i) { return ZANDERInitBoard(p, static_cast<ZANDERINFO *>(i)); },
      .free = ZANDERFreeBoard,
      .dio_ports = 6,
      .counters = 8,

@@ -174,9 +174,10 @@ void Session::require_generic() const {
   std::string models;
   for (const DirectModel &m : direct_models())
     if (m.block_type == type_) models += std::string(models.empty() ? "" : " or ") + "-t " + m.name;
-  throw Failure{BRDERR_NOT_SUPPORTED_BY_SOFTWARE,
-                std::string(t->macros) + " is driven through its own exports" +
-                    (models.empty() ? ", which brdctl does not call yet" : ": name its model, " + models)};
+  throw Failure{
+      BRDERR_NOT_SUPPORTED_BY_SOFTWARE,
+      std::string(t->macros) + " is driven through its own exports" +
+          (models.empty() ? ", which brdctl does not call yet" : ": name its model, " + models)};
 }
 
 void on_board(CLI::App *cmd, int &status, const BoardOptions &board,
