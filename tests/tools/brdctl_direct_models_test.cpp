@@ -77,6 +77,8 @@ TEST_F(BrdctlDirectModels, ProbeOfEachBoardPrintsWhatItsInitialisationReported) 
       {{"probe", "-t", "BRD_VORINHEX", "-b", "0x280", "-i", "5"},
        {"type:        VORINHEX (initialised as type 44)\n", "base:        0x280\n",
         "irq:         5\n", "board id:    0x0a\n", "FPGA low:    0x34\n", "FPGA high:   0x01\n"}},
+      {{"probe", "-t", "VORINHEX", "--slot", "7"},
+       {"type:        VORINHEXB (initialised as type 45)\n", "base:        0xec00\n"}},
       {{"probe", "-t", "VORINHEXB", "--slot", "7"},
        {"type:        VORINHEXB (initialised as type 45)\n", "base:        0xec00\n",
         "irq:         10\n", "board id:    0x0a\n"}},

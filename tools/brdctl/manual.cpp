@@ -62,9 +62,10 @@ DIRECT BOARDS
                          --code, dio (ports 0-2), counter; also -t 47
       VORINHEX -b ADDR   probe's page-7 identification, da --code (channels
                          0-15, each read back from its converter), dio (ports
-                         0-5), counter (four), eeprom (0-255 written, 0-511 read);
-                         also -t 44
-      VORINHEXB --slot N VORINHEX's PCI variant; also -t 45
+                         0-5), counter (four), eeprom (0-255 written, 0-511
+                         read); also -t 44
+      VORINHEXB --slot N VORINHEX's PCI variant; also -t 45, or -t VORINHEX
+                         with --slot
     What a board's exports lack (NAVIMAX's A/D, WISPDIOQ's counters...) answers
     4. -t NAVIMAXE (38), the code both NAVIMAX and ZANDER initialise as, answers
     4 and names the two.

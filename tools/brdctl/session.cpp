@@ -96,6 +96,10 @@ Session::~Session() {
 
 BRDHANDLE Session::open(const BoardOptions &o, BRDPCIINITPARAMS *pci) {
   const DirectModel *model = find_direct(o.type);
+  // An ISA board named with --slot: its PCI variant, the row releasing the same way.
+  if (model && !model->pci && o.slot >= 0)
+    for (const DirectModel &m : direct_models())
+      if (m.pci && m.free == model->free) model = &m;
   type_ = model ? model->block_type : parse_type(o.type);
   if (!model) require_generic();
   BRDINITPARAMS params{};
