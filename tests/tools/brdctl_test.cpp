@@ -2,8 +2,8 @@
 // time: every type listed, a KORMAN probed, samples and scans in volts, a paced scan
 // to CSV, its plot, errors with the library's text and code, and the progress bar as a
 // terminal shows it.
-#include "run_program.h"
 #include "brdctl_support.h"
+#include "run_program.h"
 
 #include <gtest/gtest.h>
 
@@ -179,10 +179,11 @@ TEST_F(Brdctl, ErrorsGiveTheLibrarysTextAndCode) {
        5,
        "brdctl: INVALID GAIN SPECIFIED (error 5)\n"},
       // A board of the direct API answers generic commands with 0 and does nothing.
-      {{"probe", "-t", "VORINHEX", "-b", "0x340", "-i", "5"},
+      // Its code alone does not say which model's exports to call.
+      {{"probe", "-t", "NAVIMAXE", "-b", "0x340", "-i", "5"},
        4,
-       "brdctl: BRD_VORINHEX is driven through its own exports, which brdctl does not call yet "
-       "(error 4)\n"},
+       "brdctl: BRD_NAVIMAXE is driven through its own exports: name its model, -t NAVIMAX or -t "
+       "ZANDER (error 4)\n"},
   };
   for (const auto &c : cases) {
     Outcome run = brdctl(c.args);
@@ -194,8 +195,8 @@ TEST_F(Brdctl, ErrorsGiveTheLibrarysTextAndCode) {
                                         {{"BRDLIB_PLATFORM", "native"}});
   EXPECT_EQ(native.status, 17);
   // The library's own line first says why no port access could be had.
-  EXPECT_EQ(native.err.substr(0, native.err.find('\n') + 1).rfind(
-                "brdlib: BRDLIB driver is not installed: no port access (ioperm: ", 0),
+  EXPECT_EQ(native.err.substr(0, native.err.find('\n') + 1)
+                .rfind("brdlib: BRDLIB driver is not installed: no port access (ioperm: ", 0),
             0u)
       << native.err;
   EXPECT_TRUE(native.err.ends_with("\nbrdctl: BRDLIB driver is not installed (error 17)\n"))

@@ -22,8 +22,9 @@ TAVORADSETTINGS direct_ad_settings(const AdOptions &o, uint8_t low, uint8_t high
 
 void direct_probe(const DirectBoard &b, const BoardOptions &o) {
   std::printf("type:        %s (initialised as type %u)\n", b.model->name, b.model->block_type);
-  std::printf("base:        0x%x\n", o.base);
-  std::printf("irq:         %u\n", o.irq);
+  if (o.slot >= 0) std::printf("slot:        %d\n", o.slot);
+  std::printf("base:        0x%x\n", b.base);
+  std::printf("irq:         %u\n", b.irq);
   std::printf("handle:      %u\n", b.handle);
   std::printf("present:     yes (the initialisation found the board)\n");
   for (const InfoField &f : b.model->info) {
@@ -61,6 +62,10 @@ void direct_da(const DirectBoard &b, unsigned channel, std::optional<uint32_t> c
     usage_error(std::string(b.model->name) + "'s D/A takes --code (its span is the board's)");
   check(b.model->da_convert(b.info, channel, *code));
   std::printf("channel %u: code %u (0x%04x)\n", channel, *code, *code);
+  if (!b.model->da_read) return;
+  uint32_t held = 0;
+  check(b.model->da_read(b.info, channel, &held));
+  std::printf("read back: code %u (0x%04x)\n", held, held);
 }
 
 void direct_dio(const DirectBoard &b, unsigned port, std::optional<unsigned> bit,

@@ -27,8 +27,10 @@ void add_types(CLI::App &app, int &status) {
       if ((only >= 0 && t.code != only) || (model && !model->code)) continue;
       const Family &family = family_of(t.code);
       const DirectModel *own = find_direct(std::to_string(t.code));
+      std::string exports =
+          own ? std::string(", its own exports (brdctl: -t ") + own->name + ")" : "";
       std::printf("%3u  %-28s %s%s%s%s\n", t.code, *t.macros ? t.macros : "(no macro name)", t.kind,
-                  *family.name ? ", " : "", family.name, own ? ", its own exports" : "");
+                  *family.name ? ", " : "", family.name, exports.c_str());
       if (*brief) continue;
       std::istringstream codes(t.commands);
       std::string hex, line = "     commands:";

@@ -51,6 +51,25 @@ DIRECT BOARDS
     its bar shows no overflow count, which the boards' status does not give. calibrate and watchdog answer 4: the library has neither for
     these boards.
 
+    The later direct boards work the same way, each through its own exports;
+    the PCI cards are found by --slot (their base and interrupt are the ones
+    the bus gave, as probe prints them), the ISA boards by --base and --irq:
+      NAVIMAX --slot N   dio (ports 0-11), counter (eight)
+      ZANDER --slot N    probe's identification record, dio (ports 0-5), counter
+      WISPDIOQ -b ADDR   probe's identification record, dio (ports 0-5), eeprom
+                         (0-255); also -t 49
+      HOLTAN --slot N    ad (channels 0-7, --range 0-1 and 4-5), acquire, da
+                         --code, dio (ports 0-2), counter; also -t 47
+      VORINHEX -b ADDR   probe's page-7 identification, da --code (channels
+                         0-15, each read back from its converter), dio (ports
+                         0-5), counter (four), eeprom (0-255 written, 0-511
+                         read); also -t 44
+      VORINHEXB --slot N VORINHEX's PCI variant; also -t 45, or -t VORINHEX
+                         with --slot
+    What a board's exports lack (NAVIMAX's A/D, WISPDIOQ's counters...) answers
+    4. -t NAVIMAXE (38), the code both NAVIMAX and ZANDER initialise as, answers
+    4 and names the two.
+
 COMMANDS
     types [TYPE] [--brief]
         Every type code the library knows, its macro names, how the library
@@ -105,6 +124,8 @@ EXAMPLES
     brdctl --sim demo.machine acquire -t KORMAN -b 0x300 -i 5 -c 0-3 -r 10000 -n 5000 -o scan.csv
     brdctl plot scan.csv -o scan.png
     brdctl --sim demo.machine probe -t TAVOR -b 0x300 -i 5
+    brdctl --sim demo.machine ad -t HOLTAN --slot 6 -c 0-3
+    brdctl --sim demo.machine da -t VORINHEX -b 0x280 -i 5 -c 11 --code 0xBEEF
     brdctl --sim demo.machine counter -t MERLO -b 0x320 -i 3 --frequency --source 2
 )MAN";
 

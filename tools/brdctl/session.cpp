@@ -96,6 +96,10 @@ Session::~Session() {
 
 BRDHANDLE Session::open(const BoardOptions &o, BRDPCIINITPARAMS *pci) {
   const DirectModel *model = find_direct(o.type);
+  // An ISA board named with --slot: its PCI variant, the row releasing the same way.
+  if (model && !model->pci && o.slot >= 0)
+    for (const DirectModel &m : direct_models())
+      if (m.pci && m.free == model->free) model = &m;
   type_ = model ? model->block_type : parse_type(o.type);
   if (!model) require_generic();
   BRDINITPARAMS params{};
@@ -108,10 +112,16 @@ BRDHANDLE Session::open(const BoardOptions &o, BRDPCIINITPARAMS *pci) {
   }
   BRDERROR err;
   if (model) {
-    if (o.slot >= 0) usage_error(std::string(model->name) + " is not a PCI card: give --base");
-    if (o.base > 0xFFFF) usage_error("the base address is above 0xffff");
-    params.BaseAddress = static_cast<uint16_t>(o.base);
-    params.IntLevel = static_cast<uint8_t>(o.irq);
+    if (model->pci) {
+      // The card is found by its slot (vendor 0: the board's own IDs).
+      if (o.slot < 0) usage_error(std::string(model->name) + " is a PCI card: give --slot");
+      reinterpret_cast<BRDPCIINITPARAMS *>(&params)->SlotSelector = static_cast<uint8_t>(o.slot);
+    } else {
+      if (o.slot >= 0) usage_error(std::string(model->name) + " is not a PCI card: give --base");
+      if (o.base > 0xFFFF) usage_error("the base address is above 0xffff");
+      params.BaseAddress = static_cast<uint16_t>(o.base);
+      params.IntLevel = static_cast<uint8_t>(o.irq);
+    }
     open_direct(*model, params);
     return handle_;
   }
@@ -146,19 +156,32 @@ void Session::open_direct(const DirectModel &model, BRDINITPARAMS &params) {
   handle_ = params.Handle;
   board_ = true;
   direct_.model = &model;
+  if (model.pci) {
+    const auto *pci = reinterpret_cast<const BRDPCIINITPARAMS *>(&params);
+    direct_.base = pci->IoBase[0];
+    direct_.irq = pci->Interrupt[0];
+  } else {
+    direct_.base = params.BaseAddress;
+    direct_.irq = params.IntLevel;
+  }
   direct_.handle = handle_;
   direct_.info = BRDGetBoardInfo(handle_);
   if (!direct_.info) throw Failure{BRDERR_SOFTWARE_FAILURE, "the board's record is not there"};
+  if (model.read_info) check(model.read_info(direct_.info, direct_.report));
 }
 
 void Session::require_generic() const {
   // A direct-API board answers every generic command with 0 and does nothing: brdctl
   // would print values no board gave.
   const TypeEntry *t = find_type(type_);
-  if (t && std::strcmp(t->kind, "direct API") == 0)
-    throw Failure{BRDERR_NOT_SUPPORTED_BY_SOFTWARE,
-                  std::string(t->macros) +
-                      " is driven through its own exports, which brdctl does not call yet"};
+  if (!t || std::strcmp(t->kind, "direct API") != 0) return;
+  std::string models;
+  for (const DirectModel &m : direct_models())
+    if (m.block_type == type_) models += std::string(models.empty() ? "" : " or ") + "-t " + m.name;
+  throw Failure{
+      BRDERR_NOT_SUPPORTED_BY_SOFTWARE,
+      std::string(t->macros) + " is driven through its own exports" +
+          (models.empty() ? ", which brdctl does not call yet" : ": name its model, " + models)};
 }
 
 void on_board(CLI::App *cmd, int &status, const BoardOptions &board,
