@@ -167,7 +167,11 @@ void DirectBoardAnalog::write_ad(uint8_t reg, uint8_t value, uint64_t now) {
   uint64_t settle = now + std::max<uint64_t>(kSettleNs / speed_, 1);
   switch (reg) {
   case kAdData:
-    if (value & kStart) start_group(now);
+    // Without the FIFO a program's start begins afresh: words an earlier acquisition
+    // left are let go, so that the start's own words are the ones read.
+    if (!(value & kStart)) return;
+    if (!fifo_on_ && pending_next_ >= pending_.size()) fifo_clear();
+    start_group(now);
     return;
   case kAdChannels:
     channels_ = value;
@@ -346,17 +350,11 @@ uint64_t DirectBoardAnalog::group_ns() const {
   return scan_ & 1 ? group_size() * spacing_ns() : conversion_ns();
 }
 
-// A start while the converter is busy is not heard. Without the FIFO the data registers
-// hold one trigger's words: words not read by the next trigger are lost.
+// A start while the converter is busy is not heard.
 void DirectBoardAnalog::start_group(uint64_t at) {
   if (pending_next_ < pending_.size()) return;
   pending_.clear();
   pending_next_ = 0;
-  if (!fifo_on_ && fifo_count_ > 0) {
-    overflow_ = true;
-    ++overflow_count_;
-    fifo_head_ = fifo_count_ = 0;
-  }
   int n = group_size();
   int low = channels_ & 15;
   // Without scanning each trigger converts one channel and steps through the range.

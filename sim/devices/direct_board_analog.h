@@ -97,7 +97,8 @@ public:
   /// Conversions, triggers, busy bits and waveform frames up to `now`.
   void advance_to(uint64_t now);
   /// The A/D asks for its interrupt: the FIFO holds its threshold (one sample with the
-  /// FIFO off). The board model gates it with its interrupt enable.
+  /// FIFO off: the FIFO still collects, the enable bit only sets the threshold's use).
+  /// The board model gates it with its interrupt enable.
   bool ad_request() const;
   /// When ad_request() may next become true, as far as the state tells (kNever: not
   /// foreseeable); it may come early, never late.
@@ -147,7 +148,7 @@ public:
   bool wave_running() const;
   uint16_t wave_last_frame() const;
   size_t fifo_level() const;
-  /// Samples lost to a full FIFO (or, without the FIFO, to a trigger before the read).
+  /// Samples lost to a full FIFO.
   uint64_t overflows() const;
   /// Samples converted since power-on.
   uint64_t conversions() const;

@@ -396,6 +396,62 @@ TEST_F(PagedAd, PauseResumeAndCancel) {
   expect_error(PELLARADIntCancel(b), 7, "NO INTERRUPT OPERATION IN PROGRESS");
 }
 
+TEST_F(PagedAd, AfterAnOverflowTheFifoIsResetAndTheBufferKeepsItsChannelOrder) {
+  BoardInfo *b = board();
+  TAVORADSETTINGS s = settings(0, 2, 1);
+  ASSERT_EQ(TAVORADSetSettings(b, &s), 0);
+  std::vector<int16_t> buffer(300);
+  TAVORADINT r = request(buffer.data(), 300, 30, 1, 1);
+  ASSERT_EQ(TAVORADInt(b, &r), 0);
+  // Nobody takes the events: the data queue fills, then the board's FIFO overflows.
+  brdSleep(50);
+  TAVORFIFOSTATUS f{};
+  ASSERT_EQ(TAVORFIFOStatus(b, &f), 0);
+  EXPECT_EQ(f.FifoFlag4, 1u);
+  EXPECT_EQ(f.FifoCount, 2048u);
+  EXPECT_GT(model_->analog().overflows(), 0u);
+  settle();
+  TAVORADINTSTATUS before{}, st{};
+  ASSERT_EQ(TAVORADIntStatus(b, &before), 0);
+  run_until([&] {
+    return TAVORADIntStatus(b, &st) == 0 && st.TotalTransfers >= before.TotalTransfers + 600;
+  });
+  ASSERT_EQ(TAVORFIFOStatus(b, &f), 0);
+  EXPECT_EQ(f.FifoFlag4, 0u); // the service's reset cleared it
+  for (size_t i = 0; i < buffer.size(); ++i)
+    ASSERT_EQ(buffer[i], kCodes[i % 3]) << i;
+  ASSERT_EQ(TAVORADIntCancel(b), 0);
+}
+
+TEST_F(PagedAd, WithoutFifoAnOverflowSkipsToTheNextScan) {
+  BoardInfo *b = board();
+  TAVORADSETTINGS s = settings(0, 2, 1);
+  ASSERT_EQ(TAVORADSetSettings(b, &s), 0);
+  std::vector<int16_t> buffer(300, 0x5555);
+  TAVORADINT r = request(buffer.data(), 300, 0, 0, 1);
+  ASSERT_EQ(TAVORADInt(b, &r), 0);
+  // Nobody takes the events: the data queue fills with small blocks, then the FIFO
+  // overflows with a scan cut short in it (2048 is not whole scans of three).
+  brdSleep(50);
+  TAVORFIFOSTATUS f{};
+  ASSERT_EQ(TAVORFIFOStatus(b, &f), 0);
+  EXPECT_EQ(f.FifoFlag4, 1u);
+  settle();
+  TAVORADINTSTATUS before{}, st{};
+  ASSERT_EQ(TAVORADIntStatus(b, &before), 0);
+  run_until([&] {
+    return TAVORADIntStatus(b, &st) == 0 && st.TotalTransfers >= before.TotalTransfers + 900;
+  });
+  size_t written = 0;
+  for (size_t i = 0; i < buffer.size(); ++i) {
+    if (buffer[i] == 0x5555) continue; // a position passed over
+    ++written;
+    ASSERT_EQ(buffer[i], kCodes[i % 3]) << i;
+  }
+  EXPECT_GT(written, 200u);
+  ASSERT_EQ(TAVORADIntCancel(b), 0);
+}
+
 TEST_F(PagedAd, CancelWithoutAnAcquisitionStillStopsTheClockCounter) {
   BoardInfo *b = board();
   ASSERT_EQ(TAVORADSetClock(b, 3), 0);

@@ -26,7 +26,7 @@ uint32_t group_of(const TypeState &t) {
 }
 
 // Words one event carries: the FIFO threshold with the FIFO on, so that each event is
-// one notification; everything waiting without it (one trigger's words at most).
+// one notification; everything waiting without it (the board asks at every sample).
 uint32_t block_of(const TypeState &t, uint32_t count) {
   if (!t.info.FifoEnable) return count;
   return std::clamp<uint32_t>(t.info.FifoDepth, 1, kFifoDepth);
@@ -36,6 +36,7 @@ uint32_t block_of(const TypeState &t, uint32_t count) {
 // go with a reset (which also starts the board's sequence again at the low channel),
 // and the buffer passes over the rest of the group under way.
 bool recover(Service &service, uint8_t number, TypeState &t, uint32_t base) {
+  PortWrite8(base + kPageRegister, kPageFifo);
   PortWrite8(base + kFifoFlags, kFifoReset);
   uint32_t group = group_of(t);
   uint32_t skip = (group - t.phase % group) % group;
