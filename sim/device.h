@@ -33,6 +33,17 @@ public:
   /// interrupt line, as far as its state tells; kNever when nothing is due. A deadline
   /// may come early (nothing happens then); it never comes late.
   virtual uint64_t next_event_ns() { return kNever; }
+
+  /// True for a device whose registers hang on a state that an interrupt service routine
+  /// changes and puts back (a page register): the I/O space holds the other threads'
+  /// accesses to it off while a routine runs (IoSpace::Exclusive).
+  bool paged() const { return paged_; }
+
+protected:
+  void set_paged() { paged_ = true; }
+
+private:
+  bool paged_ = false;
 };
 
 } // namespace sim

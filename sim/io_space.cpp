@@ -22,14 +22,6 @@ IoSpace::Exclusive::~Exclusive() {
   space_.bus_.unlock();
 }
 
-IoSpace::Shared::Shared(IoSpace &space) : space_(t_exclusive == &space ? nullptr : &space) {
-  if (space_) space_->bus_.lock_shared();
-}
-
-IoSpace::Shared::~Shared() {
-  if (space_) space_->bus_.unlock_shared();
-}
-
 IoSpace::IoSpace(Clock &clock) : clock_(clock) {}
 
 void IoSpace::attach(Device &device, uint32_t base, uint32_t length) {
@@ -74,18 +66,35 @@ uint32_t IoSpace::floating(Width width) {
 }
 
 uint32_t IoSpace::access_read(uint32_t port, Width width, bool run) {
-  Shared bus(*this);
+  const Range *range = find(port);
+  if (range && range->device->paged() && t_exclusive != this) {
+    std::shared_lock hold(bus_);
+    return read_at(range, port, width, run);
+  }
+  return read_at(range, port, width, run);
+}
+
+uint32_t IoSpace::read_at(const Range *range, uint32_t port, Width width, bool run) {
   clock_.tick_access();
   uint32_t value = floating(width);
-  if (const Range *range = find(port)) value = range->device->read(port - range->base, width);
+  if (range) value = range->device->read(port - range->base, width);
   if (observer_) observer_({false, run, width, port, value});
   return value;
 }
 
 void IoSpace::access_write(uint32_t port, Width width, uint32_t value, bool run) {
-  Shared bus(*this);
+  const Range *range = find(port);
+  if (range && range->device->paged() && t_exclusive != this) {
+    std::shared_lock hold(bus_);
+    write_at(range, port, width, value, run);
+    return;
+  }
+  write_at(range, port, width, value, run);
+}
+
+void IoSpace::write_at(const Range *range, uint32_t port, Width width, uint32_t value, bool run) {
   clock_.tick_access();
-  if (const Range *range = find(port)) range->device->write(port - range->base, width, value);
+  if (range) range->device->write(port - range->base, width, value);
   if (observer_) observer_({true, run, width, port, value});
 }
 
@@ -97,7 +106,8 @@ void IoSpace::ins16(uint32_t port, uint16_t *buffer, uint32_t count) {
       buffer[i] = static_cast<uint16_t>(access_read(port, Width::W16, true));
     return;
   }
-  Shared bus(*this);
+  std::shared_lock hold(bus_, std::defer_lock);
+  if (range->device->paged() && t_exclusive != this) hold.lock();
   clock_.advance_ns(uint64_t{count} * Clock::kAccessNs);
   range->device->read_run(port - range->base, buffer, count);
 }

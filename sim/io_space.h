@@ -71,11 +71,12 @@ public:
 
   Clock &clock() { return clock_; }
 
-  /// Holds off every other thread's accesses while it lives, as a processor taking an
-  /// interrupt runs its service routine between two accesses of the interrupted
-  /// program: a routine that selects a board's page and restores it before it returns
-  /// never lands between the program's page selection and its access. The holding
-  /// thread's own accesses go through.
+  /// Holds off every other thread's accesses to paged devices (Device::paged) while it
+  /// lives, as a processor taking an interrupt runs its service routine between two
+  /// accesses of the interrupted program: a routine that selects a board's page and
+  /// restores it before it returns never lands between the program's page selection and
+  /// its access. The holding thread's own accesses go through; accesses to other
+  /// devices take no lock.
   class Exclusive {
   public:
     explicit Exclusive(IoSpace &space);
@@ -89,19 +90,12 @@ public:
   };
 
 private:
-  /// Shared for an access, unless this thread holds the space exclusively.
-  class Shared {
-  public:
-    explicit Shared(IoSpace &space);
-    ~Shared();
-
-  private:
-    IoSpace *space_;
-  };
-
   const Range *find(uint32_t port) const;
   uint32_t access_read(uint32_t port, Width width, bool run = false);
   void access_write(uint32_t port, Width width, uint32_t value, bool run = false);
+  // The access itself; accesses to a paged device hold the bus shared around it.
+  uint32_t read_at(const Range *range, uint32_t port, Width width, bool run);
+  void write_at(const Range *range, uint32_t port, Width width, uint32_t value, bool run);
   static uint32_t floating(Width width);
 
   Clock &clock_;

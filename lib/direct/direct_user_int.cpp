@@ -24,6 +24,8 @@ constexpr const char *kSourceRunText =
 constexpr const char *kBitSelectText =
     "Invalid BitSelect value specified !.The valid values are (0 -21)";
 constexpr const char *kEdgeText = "Invalid Edge value specified !.The valid values are (0 -1)";
+constexpr const char *kActiveText =
+    "Interrupt is already active, concurrent interrupts are not supported!";
 constexpr const char *kModeText = "Invalid Mode value specified !.The valid values are (0 -2)";
 
 /// One TAVOR user interrupt at a time in the process.
@@ -95,12 +97,13 @@ BRDERROR tavor_user_int_config(BoardInfo *board, TAVORUSERINT *u) {
     return set_error(5, "Invalid Source value specified !.The valid values are (0 -4)");
   if (u->Source == kDigitalSource)
     if (BRDERROR rc = check_digital(u->BitSelect, u->Edge)) return rc;
-  if (g_tavor_active.load())
-    return set_error(16, "Interrupt is already active, concurrent interrupts are not supported!");
+  if (g_tavor_active.load()) return set_error(16, kActiveText);
   if (u->Mode != (u->Source == 0 ? 2u : 0u))
     return set_error(5, "Invalid combination of user interrupt mode and interrupt source");
 
-  g_tavor_active.store(true);
+  // Taken in one step: two boards configured from two threads cannot both have it.
+  bool idle = false;
+  if (!g_tavor_active.compare_exchange_strong(idle, true)) return set_error(16, kActiveText);
   const UserSource &s = kTavor.user_sources[u->Source];
   if (u->Source == 0) { // the A/D acquisition's own operation calls back
     IntOperation &op = operation_of(board, s.mask);

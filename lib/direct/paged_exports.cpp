@@ -3,6 +3,7 @@
 // operation; the initialisations differ by their steps and info records.
 #include "direct_analog_hooks.h"
 #include "direct_eeprom.h"
+#include "direct_exports.h"
 #include "direct_init.h"
 
 namespace brd::direct {
@@ -60,61 +61,20 @@ BRDERROR TAVORInitBoard(BRDINITPARAMS *params, TAVORINFO *info) {
 BRDERROR PELLARInitBoard(BRDINITPARAMS *params, PELLARINFO *info) {
   return init_board(kPellar, kPellarInit, params, info);
 }
-BRDERROR TAVORFreeBoard(BRDHANDLE handle) {
-  return free_board(handle);
-}
-BRDERROR PELLARFreeBoard(BRDHANDLE handle) {
-  return free_board(handle);
-}
-
-BRDERROR TAVORSetPage(BoardInfo *board, uint8_t page) {
-  return set_page(board, page);
-}
-BRDERROR PELLARSetPage(BoardInfo *board, uint8_t page) {
-  return set_page(board, page);
-}
-BRDERROR TAVORLED(BoardInfo *board, uint32_t enable) {
-  return set_led(board, enable);
-}
-BRDERROR PELLARLED(BoardInfo *board, uint32_t enable) {
-  return set_led(board, enable);
-}
-
-BRDERROR TAVOREEPROMRead(BoardInfo *board, uint32_t address, uint32_t *data) {
-  return eeprom_read(board, address, data);
-}
-BRDERROR PELLAREEPROMRead(BoardInfo *board, uint32_t address, uint32_t *data) {
-  return eeprom_read(board, address, data);
-}
-BRDERROR TAVOREEPROMWrite(BoardInfo *board, int32_t address, uint32_t data) {
-  return eeprom_write(board, address, data);
-}
-BRDERROR PELLAREEPROMWrite(BoardInfo *board, int32_t address, uint32_t data) {
-  return eeprom_write(board, address, data);
-}
-BRDERROR TAVOREEPROMWriteX(BoardInfo *board, uint32_t address, uint32_t data) {
-  return eeprom_write_x(board, address, data);
-}
-BRDERROR PELLAREEPROMWriteX(BoardInfo *board, uint32_t address, uint32_t data) {
-  return eeprom_write_x(board, address, data);
-}
-BRDERROR TAVORSetTrimDAC(BoardInfo *board, uint32_t trim_dac, uint32_t value) {
-  return set_trim_dac(board, trim_dac, value);
-}
-BRDERROR PELLARSetTrimDAC(BoardInfo *board, uint32_t trim_dac, uint32_t value) {
-  return set_trim_dac(board, trim_dac, value);
-}
-BRDERROR TAVORGetReferenceVoltages(BoardInfo *board, float *volts) {
-  return get_reference_voltages(board, volts);
-}
-BRDERROR PELLARGetReferenceVoltages(BoardInfo *board, float *volts) {
-  return get_reference_voltages(board, volts);
-}
-BRDERROR TAVORSetReferenceVoltages(BoardInfo *board, float *volts) {
-  return set_reference_voltages(board, volts);
-}
-BRDERROR PELLARSetReferenceVoltages(BoardInfo *board, float *volts) {
-  return set_reference_voltages(board, volts);
-}
+BRD_DIRECT_EXPORTS(FreeBoard, (BRDHANDLE handle), free_board(handle))
+BRD_DIRECT_EXPORTS(SetPage, (BoardInfo * board, uint8_t page), set_page(board, page))
+BRD_DIRECT_EXPORTS(LED, (BoardInfo * board, uint32_t enable), set_led(board, enable))
+BRD_DIRECT_EXPORTS(EEPROMRead, (BoardInfo * board, uint32_t address, uint32_t *data),
+                   eeprom_read(board, address, data))
+BRD_DIRECT_EXPORTS(EEPROMWrite, (BoardInfo * board, int32_t address, uint32_t data),
+                   eeprom_write(board, address, data))
+BRD_DIRECT_EXPORTS(EEPROMWriteX, (BoardInfo * board, uint32_t address, uint32_t data),
+                   eeprom_write_x(board, address, data))
+BRD_DIRECT_EXPORTS(SetTrimDAC, (BoardInfo * board, uint32_t trim_dac, uint32_t value),
+                   set_trim_dac(board, trim_dac, value))
+BRD_DIRECT_EXPORTS(GetReferenceVoltages, (BoardInfo * board, float *volts),
+                   get_reference_voltages(board, volts))
+BRD_DIRECT_EXPORTS(SetReferenceVoltages, (BoardInfo * board, float *volts),
+                   set_reference_voltages(board, volts))
 
 } // extern "C"

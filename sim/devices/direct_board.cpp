@@ -1,14 +1,12 @@
 // direct_board.cpp - the TAVOR and PELLAR register window: page decoding and the hand-on
 // to the converter side, digital I/O, interrupt control and the line, identification
-// and presence, EEPROM and trim DACs, the access log and the machine-file entry. The
-// counters and PWM generators are in direct_board_counters.cpp.
+// and presence, EEPROM and trim DACs. The counters and PWM generators are in
+// direct_board_counters.cpp, the test-facing side in direct_board_probe.cpp and the
+// machine-file entry in direct_board_config.cpp.
 #include "direct_board.h"
 
-#include "../machine_file.h"
 #include "direct_board_analog.h"
-#include "model_keys.h"
 
-#include <algorithm>
 
 namespace sim {
 namespace {
@@ -27,6 +25,7 @@ DirectBoard::DirectBoard(Clock &clock, DirectBoardConfig config, IrqLine *irq)
       ad_fitted_(config.ad), da_fitted_(config.da), irq_(irq),
       analog_(std::make_unique<DirectBoardAnalog>(*this)) {
   eeprom_error_ = eeprom_.open(factory_eeprom(), config.eeprom_path);
+  set_paged(); // the service routine selects page 7 and puts the program's page back
   reset();
 }
 
@@ -447,147 +446,6 @@ bool DirectBoard::eeprom_command(uint8_t value, uint64_t now) {
     return true;
   }
   return true;
-}
-
-// --- test-facing side ------------------------------------------------------------------
-
-uint8_t DirectBoard::page() const {
-  std::lock_guard lock(mutex_);
-  return page_;
-}
-
-bool DirectBoard::led_lit() const {
-  std::lock_guard lock(mutex_);
-  return led_ == 0;
-}
-
-uint8_t DirectBoard::eeprom(int address) const {
-  std::lock_guard lock(mutex_);
-  return eeprom_.read(address);
-}
-
-void DirectBoard::set_eeprom(int address, uint8_t value) {
-  std::lock_guard lock(mutex_);
-  eeprom_.write(address, value);
-}
-
-uint8_t DirectBoard::trim_dac(int index) const {
-  std::lock_guard lock(mutex_);
-  return trims_[index % kTrimDacs];
-}
-
-uint8_t DirectBoard::control(uint32_t reg) const {
-  std::lock_guard lock(mutex_);
-  switch (reg) {
-  case kIntControl:
-    return int_control_;
-  case kIntSelect:
-    return int_select_;
-  case kControl3:
-    return control3_;
-  default:
-    return led_;
-  }
-}
-
-void DirectBoard::stick(Busy bit, bool stuck) {
-  std::lock_guard lock(mutex_);
-  stuck_[static_cast<int>(bit)] = stuck;
-}
-
-void DirectBoard::keep_log(bool on) {
-  std::lock_guard lock(mutex_);
-  log_.keep(on);
-}
-
-std::vector<DirectBoard::Access> DirectBoard::log() const {
-  std::lock_guard lock(mutex_);
-  return log_.entries();
-}
-
-std::vector<DirectBoard::Access> DirectBoard::faults() const {
-  std::lock_guard lock(mutex_);
-  return log_.faults();
-}
-
-void DirectBoard::clear_log() {
-  std::lock_guard lock(mutex_);
-  log_.clear();
-}
-
-// --- machine files ---------------------------------------------------------------------
-
-namespace {
-
-// Reads one key of a TAVOR or PELLAR line into the config or the inputs to set.
-struct DirectSetup {
-  DirectBoardConfig config;
-  std::array<std::optional<Signal>, DirectBoardAnalog::kChannels> inputs{};
-  std::array<std::optional<uint8_t>, 4> digital{};
-};
-
-bool parse_direct_key(DirectSetup &setup, const std::string &key, const std::string &value,
-                      std::string &error, const char *model, unsigned ports) {
-  if (auto n = keys::index_of(key, "ain", DirectBoardAnalog::kChannels)) {
-    auto signal = parse_signal(value, *n + 1);
-    if (!signal) return keys::bad_value(error, key, value);
-    setup.inputs[*n] = *signal;
-    return true;
-  }
-  if (auto n = keys::index_of(key, "din", ports)) {
-    auto byte = keys::whole(value, 0xFF);
-    if (!byte) return keys::bad_value(error, key, value);
-    setup.digital[*n] = static_cast<uint8_t>(*byte);
-    return true;
-  }
-  if (key == "id") {
-    auto byte = keys::whole(value, 0xFF);
-    if (!byte) return keys::bad_value(error, key, value);
-    setup.config.id = static_cast<uint8_t>(*byte);
-    return true;
-  }
-  if (key == "ad" || key == "da") {
-    auto flag = keys::whole(value, 1);
-    if (!flag || value.size() != 1) return keys::bad_value(error, key, value);
-    (key == "ad" ? setup.config.ad : setup.config.da) = *flag == 1;
-    return true;
-  }
-  if (key == "eeprom") {
-    setup.config.eeprom_path = value;
-    return true;
-  }
-  return keys::unknown_key(error, key, model);
-}
-
-} // namespace
-
-void register_direct_boards(ModelRegistry &registry) {
-  for (DirectModel model : {DirectModel::Tavor, DirectModel::Pellar}) {
-    const char *name = model == DirectModel::Tavor ? "TAVOR" : "PELLAR";
-    unsigned ports = model == DirectModel::Tavor ? 3 : 4;
-    std::vector<std::string> names = {"irq", "id", "ad", "da", "eeprom"};
-    for (const std::string &k : keys::numbered("ain", DirectBoardAnalog::kChannels))
-      names.push_back(k);
-    for (const std::string &k : keys::numbered("din", static_cast<int>(ports)))
-      names.push_back(k);
-    auto make = [model, name, ports](Machine &machine, const ModelLine &line) -> std::string {
-      DirectSetup setup;
-      setup.config.model = model;
-      std::string error;
-      for (const auto &[key, value] : line.keys)
-        if (!parse_direct_key(setup, key, value, error, name, ports)) return error;
-      IrqLine *irq = line.irq ? &machine.irq_line(static_cast<int>(*line.irq)) : nullptr;
-      auto &board = machine.add_device<DirectBoard>(line.base, DirectBoard::kLength,
-                                                    machine.clock(), setup.config, irq);
-      if (!board.eeprom_error().empty()) return board.eeprom_error();
-      for (int c = 0; c < DirectBoardAnalog::kChannels; ++c)
-        if (setup.inputs[c]) board.analog().set_input(c, *setup.inputs[c]);
-      for (unsigned p = 0; p < ports; ++p)
-        if (setup.digital[p]) board.set_digital_input(static_cast<int>(p), *setup.digital[p]);
-      return "";
-    };
-    registry.add({name, std::move(names), make});
-  }
 }
 
 } // namespace sim

@@ -3,6 +3,7 @@
 // read-back reaches the page the program selected, and the buffer keeps its channel
 // order. Through the C API only, on a machine file.
 #include "brdlib.h"
+#include "direct_api_support.h"
 #include "support/machine_file.h"
 
 #include <gtest/gtest.h>
@@ -19,13 +20,8 @@ TEST(DirectAnalogThreads, ReadBacksAndSamplesStayRightWhileTheFifoIsDrained) {
       "direct_analog_threads", "TAVOR 0x300 irq=5 ain0=1.25 ain1=-2.5 ain2=5 ain3=-0.625\n");
   setenv("BRDLIB_SIM_CLOCK", "virtual", 1);
   ASSERT_EQ(brdInit(0x0700), 0);
-  BRDINITPARAMS params{};
-  params.BoardType = BRDTYPE_TAVOR;
-  params.BaseAddress = 0x300;
-  params.IntLevel = 5;
-  TAVORINFO info{};
-  ASSERT_EQ(TAVORInitBoard(&params, &info), 0);
-  BoardInfo *b = BRDGetBoardInfo(params.Handle);
+  BoardInfo *b = brdtest::init_direct(false, 0x300, 5);
+  ASSERT_NE(b, nullptr);
   TAVORADSETTINGS s{};
   s.Highch = 3;
   s.ScanEnable = 1;

@@ -3,6 +3,7 @@
 // and scans of the file's inputs, and interrupt acquisition over a channel range with
 // status, pause, resume and cancel.
 #include "brdlib.h"
+#include "direct_api_support.h"
 #include "support/machine_file.h"
 
 #include <gtest/gtest.h>
@@ -25,20 +26,9 @@ protected:
                          "PELLAR 0x240 irq=7 ain5=square:1:2.5 ain13=0.5\n");
     setenv("BRDLIB_SIM_CLOCK", "virtual", 1);
     ASSERT_EQ(brdInit(0x0700), 0);
-    BRDINITPARAMS params{};
-    params.BoardType = BRDTYPE_TAVOR;
-    params.BaseAddress = 0x300;
-    params.IntLevel = 5;
-    TAVORINFO info{};
-    ASSERT_EQ(TAVORInitBoard(&params, &info), 0);
-    tavor_ = BRDGetBoardInfo(params.Handle);
-    params = BRDINITPARAMS{};
-    params.BoardType = BRD_PELLAR;
-    params.BaseAddress = 0x240;
-    params.IntLevel = 7;
-    PELLARINFO pinfo{};
-    ASSERT_EQ(PELLARInitBoard(&params, &pinfo), 0);
-    pellar_ = BRDGetBoardInfo(params.Handle);
+    tavor_ = brdtest::init_direct(false, 0x300, 5);
+    pellar_ = brdtest::init_direct(true, 0x240, 7);
+    ASSERT_TRUE(tavor_ && pellar_);
   }
   void TearDown() override {
     brdFree();

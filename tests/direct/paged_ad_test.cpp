@@ -121,6 +121,18 @@ TEST_F(PagedAd, SetUpWritesTheRegistersOfTheRecordOnly) {
   EXPECT_EQ(writes()[5], Wr(0, 7, 200));
 }
 
+TEST_F(PagedAd, LoadCalLoadsTheRangesFourTrimsFromTheProtectedBlock) {
+  BoardInfo *b = board();
+  TAVORADSETTINGS s = settings(0, 0, 0, 2, 1); // range index 6: addresses 152-155
+  s.LoadCal = 1;
+  for (int i = 0; i < 4; ++i)
+    model_->set_eeprom(152 + i, static_cast<uint8_t>(0xA0 + i));
+  ASSERT_EQ(TAVORADSetSettings(b, &s), 0) << brd::last_error_text();
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(model_->trim_dac(i), 0xA0 + i) << i;
+  EXPECT_EQ(model_->page(), 0);
+}
+
 TEST_F(PagedAd, ScanAfterSetChannelReadsItsFourSamplesFromOneTrigger) {
   BoardInfo *b = board();
   TAVORADSETTINGS s = settings(0, 0, 1);

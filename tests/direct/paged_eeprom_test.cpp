@@ -164,6 +164,20 @@ TEST_F(PagedEeprom, ReferenceVoltagesAreStoredAsSignIntegerAndFraction) {
   EXPECT_EQ(model_->page(), 0);
 }
 
+// A read that times out is passed over: its byte stays as it was (0 before the first).
+TEST_F(PagedEeprom, ReferenceVoltagesPassOverFailedReads) {
+  model_->stick(DirectBoard::Busy::Eeprom);
+  float volts[16];
+  for (float &v : volts)
+    v = 99.0f;
+  brd::set_error(9, "before");
+  EXPECT_EQ(TAVORGetReferenceVoltages(board_, volts), 0);
+  EXPECT_STREQ(brd::last_error_text(), "before");
+  for (int i = 0; i < 16; ++i)
+    EXPECT_EQ(volts[i], (i == 6 || i == 7 || i == 14 || i == 15) ? 99.0f : 0.0f) << i;
+  EXPECT_EQ(model_->page(), 0);
+}
+
 TEST_F(PagedEeprom, ReferenceVoltagesThatAnEntryCannotHoldAreRefusedWhole) {
   static const float kBad[] = {64.0f, -64.5f, NAN, INFINITY};
   for (float bad : kBad) {

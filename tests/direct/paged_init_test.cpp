@@ -163,6 +163,13 @@ TEST_F(PagedInit, RefusedRegistrationKeepsTheSlotReservedUntilFreed) {
   platform().faults().card_refused = false;
   EXPECT_EQ(TAVORFreeBoard(params.Handle), 0);
   EXPECT_EQ(board->Reserved, 0);
+
+  // The board registers under the caller's type: one that registers nothing is refused.
+  params = block();
+  params.BoardType = 5;
+  expect_error(TAVORInitBoard(&params, &info), 14, "INVALID BOARD TYPE SPECIFIED");
+  EXPECT_EQ(BRDGetBoardInfo(params.Handle)->Reserved, 1);
+  EXPECT_EQ(TAVORFreeBoard(params.Handle), 0);
 }
 
 TEST_F(PagedInit, FreeBoardAboveTheSlotsIsRefused) {
