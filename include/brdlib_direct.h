@@ -212,5 +212,7 @@ BRDLIB_API BRDERROR PELLARUserInterruptStop(BoardInfo *board, PELLARUSERINT *use
 
 /* The converters of TAVOR and PELLAR: A/D, D/A and waveforms. */
 #include "brdlib_direct_analog.h"
+/* Their auto-calibration and its reports. */
+#include "brdlib_direct_cal.h"
 
 #endif /* BRDLIB_DIRECT_H */

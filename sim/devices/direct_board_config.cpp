@@ -43,8 +43,13 @@ bool parse_direct_key(DirectSetup &setup, const std::string &key, const std::str
     (key == "ad" ? setup.config.ad : setup.config.da) = *flag == 1;
     return true;
   }
-  if (key == "eeprom") {
-    setup.config.eeprom_path = value;
+  keys::AnalogKeys analog{setup.config.seed, setup.config.noise_rms, setup.config.eeprom_path};
+  bool taken = false;
+  if (!keys::analog_key(analog, key, value, taken, error)) return false;
+  if (taken) {
+    setup.config.seed = analog.seed;
+    setup.config.noise_rms = analog.noise_rms;
+    setup.config.eeprom_path = analog.eeprom_path;
     return true;
   }
   return keys::unknown_key(error, key, model);
@@ -56,7 +61,9 @@ void register_direct_boards(ModelRegistry &registry) {
   for (DirectModel model : {DirectModel::Tavor, DirectModel::Pellar}) {
     const char *name = model == DirectModel::Tavor ? "TAVOR" : "PELLAR";
     unsigned ports = model == DirectModel::Tavor ? 3 : 4;
-    std::vector<std::string> names = {"irq", "id", "ad", "da", "eeprom"};
+    std::vector<std::string> names = {"irq", "id", "ad", "da"};
+    for (const std::string &k : keys::analog_key_names())
+      names.push_back(k);
     for (const std::string &k : keys::numbered("ain", DirectBoardAnalog::kChannels))
       names.push_back(k);
     for (const std::string &k : keys::numbered("din", static_cast<int>(ports)))
