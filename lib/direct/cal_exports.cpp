@@ -17,24 +17,14 @@ using namespace brd::direct::cal;
 
 extern "C" {
 
-BRDERROR TAVORSetCalMux(BoardInfo *board, TAVORCALMUX *mux) {
-  return set_cal_mux(tavor_cal(), board, mux);
-}
-BRDERROR PELLARSetCalMux(BoardInfo *board, PELLARCALMUX *mux) {
-  return set_cal_mux(pellar_cal(), board, mux);
-}
-BRDERROR TAVORADAutoCal(BoardInfo *board, TAVORADCAL *cal) {
-  return ad_auto_cal(tavor_cal(), board, cal);
-}
-BRDERROR PELLARADAutoCal(BoardInfo *board, PELLARADCAL *cal) {
-  return ad_auto_cal(pellar_cal(), board, cal);
-}
-BRDERROR TAVORADCalVerify(BoardInfo *board, TAVORADCAL *cal) {
-  return ad_cal_verify(tavor_cal(), board, cal);
-}
-BRDERROR PELLARADCalVerify(BoardInfo *board, PELLARADCAL *cal) {
-  return ad_cal_verify(pellar_cal(), board, cal);
-}
+#define BRD_CAL_PAIR(TAVOR_NAME, PELLAR_NAME, RECORD, OP)                                   \
+  BRDERROR TAVOR_NAME(BoardInfo *board, RECORD *record) { return OP(tavor_cal(), board, record); } \
+  BRDERROR PELLAR_NAME(BoardInfo *board, RECORD *record) { return OP(pellar_cal(), board, record); }
+
+BRD_CAL_PAIR(TAVORSetCalMux, PELLARSetCalMux, TAVORCALMUX, set_cal_mux)
+BRD_CAL_PAIR(TAVORADAutoCal, PELLARADAutoCal, TAVORADCAL, ad_auto_cal)
+BRD_CAL_PAIR(TAVORADCalVerify, PELLARADCalVerify, TAVORADCAL, ad_cal_verify)
+
 BRDERROR PELLARDAAutoCal(BoardInfo *board, PELLARDACALPARAMS *cal) {
   return da_auto_cal(board, cal);
 }

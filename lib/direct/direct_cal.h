@@ -62,6 +62,10 @@ struct SavedRegisters {
   void restore(const BoardInfo *b) const;
 };
 
+/// The head of a search's table after its title: `legend`, a line end, a rule of
+/// `width` equals signs, the column names (`columns`, with their line end), the rule again.
+void table_head(Report &report, const char *legend, int width, const char *columns);
+
 /// Where a run is in its steps, for the progress report.
 struct Progress {
   ProgressOperation operation;

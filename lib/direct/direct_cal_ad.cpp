@@ -86,14 +86,9 @@ Ranges ranges_of(const TAVORADCAL *c) {
 
 void trim_header(Report &report, int range, int trim, int tol) {
   report.print("Range : %s - %s    Tolerance : %dLSB", kRangeNames[range], kTrimNames[trim], tol);
-  report.print("\tKB- Keep Bit   EE - Exit Early");
-  report.print("\n");
-  report.rule('=', 95);
-  report.print("\n");
-  report.print("Bit Ch TDACNo TDACValue ADSample    Target   Measured     Error(V)   Error(LSB)  "
-               "KB EE   Status\n");
-  report.rule('=', 95);
-  report.print("\n");
+  table_head(report, "\tKB- Keep Bit   EE - Exit Early", 95,
+             "Bit Ch TDACNo TDACValue ADSample    Target   Measured     Error(V)   Error(LSB)  "
+             "KB EE   Status\n");
 }
 
 // The values found, written to the EEPROM and read back into the report.

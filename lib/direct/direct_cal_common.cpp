@@ -101,6 +101,16 @@ void SavedRegisters::restore(const BoardInfo *b) const {
   select_page(b, kPageAd);
 }
 
+void table_head(Report &report, const char *legend, int width, const char *columns) {
+  report.print("%s", legend);
+  report.print("\n");
+  report.rule('=', width);
+  report.print("\n");
+  report.print("%s", columns);
+  report.rule('=', width);
+  report.print("\n");
+}
+
 void Progress::start() const {
   report_progress(operation, 0, steps);
 }

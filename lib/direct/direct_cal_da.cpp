@@ -117,14 +117,9 @@ void banner(Report &report, int width, const char *title, int channel, int closi
 
 void trim_header(Report &report, int d, unsigned trim, int tol) {
   report.print("Range : %s -  %s   Tolerance : %dLSB", kDaRangeNames[d], kTrimNames[trim], tol);
-  report.print("\nKB - Keep Bit    EE - Exit Early");
-  report.print("\n");
-  report.rule('=', 97);
-  report.print("\n");
-  report.print("Bit Ch TDACNo TDACValue ADSample    Target  Measured  Error(V) \t       "
-               "Error(LSB)  KB  EE  Status\n");
-  report.rule('=', 97);
-  report.print("\n");
+  table_head(report, "\nKB - Keep Bit    EE - Exit Early", 97,
+             "Bit Ch TDACNo TDACValue ADSample    Target  Measured  Error(V) \t       "
+             "Error(LSB)  KB  EE  Status\n");
 }
 
 using Best = uint8_t[kRangeIndices][4]; // by index d and trim - first trim

@@ -43,15 +43,9 @@ bool parse_direct_key(DirectSetup &setup, const std::string &key, const std::str
     (key == "ad" ? setup.config.ad : setup.config.da) = *flag == 1;
     return true;
   }
-  keys::AnalogKeys analog{setup.config.seed, setup.config.noise_rms, setup.config.eeprom_path};
   bool taken = false;
-  if (!keys::analog_key(analog, key, value, taken, error)) return false;
-  if (taken) {
-    setup.config.seed = analog.seed;
-    setup.config.noise_rms = analog.noise_rms;
-    setup.config.eeprom_path = analog.eeprom_path;
-    return true;
-  }
+  if (!keys::analog_key_into(setup.config, key, value, taken, error)) return false;
+  if (taken) return true;
   return keys::unknown_key(error, key, model);
 }
 

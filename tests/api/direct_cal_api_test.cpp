@@ -4,6 +4,7 @@
 // PELLAR D/A calibration, results kept in eeprom=PATH, and the report files in a
 // fresh directory made the current one.
 #include "brdlib.h"
+#include "direct_api_support.h"
 #include "support/machine_file.h"
 
 #include <gtest/gtest.h>
@@ -78,20 +79,9 @@ protected:
   }
   void open_boards() {
     ASSERT_EQ(brdInit(0x0700), 0);
-    BRDINITPARAMS params{};
-    params.BoardType = BRDTYPE_TAVOR;
-    params.BaseAddress = 0x300;
-    params.IntLevel = 5;
-    TAVORINFO info{};
-    ASSERT_EQ(TAVORInitBoard(&params, &info), 0);
-    tavor_ = BRDGetBoardInfo(params.Handle);
-    params = BRDINITPARAMS{};
-    params.BoardType = BRD_PELLAR;
-    params.BaseAddress = 0x240;
-    params.IntLevel = 7;
-    PELLARINFO pinfo{};
-    ASSERT_EQ(PELLARInitBoard(&params, &pinfo), 0);
-    pellar_ = BRDGetBoardInfo(params.Handle);
+    tavor_ = brdtest::init_direct(false, 0x300, 5);
+    pellar_ = brdtest::init_direct(true, 0x240, 7);
+    ASSERT_TRUE(tavor_ && pellar_);
   }
   BoardInfo *board() const { return GetParam().pellar ? pellar_ : tavor_; }
 
@@ -405,6 +395,13 @@ TEST_P(DirectCalApi, ReportThatCannotBeCreatedLeavesTheRunWhole) {
     moved = moved || value != 128;
   }
   EXPECT_TRUE(moved);
+  // A link under the report's name is not followed: nothing is written through it.
+  ASSERT_EQ(symlink("elsewhere.txt", "outputLog.txt"), 0);
+  ::testing::internal::CaptureStdout();
+  verify(0);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "fopen failed!\n");
+  EXPECT_FALSE(fs::exists("elsewhere.txt"));
+  ASSERT_EQ(std::remove("outputLog.txt"), 0);
   ASSERT_EQ(mkdir("outputLog.txt", 0755), 0);
   load_range(0, 0);
   ::testing::internal::CaptureStdout();

@@ -107,7 +107,10 @@ TEST_F(PagedCal, AdCalibrationChecksItsRecordInOrder) {
   expect_refused(PELLARADCalVerify(b, &r), "OffsetErrors pointer can not be null!");
   expect_refused(PELLARADAutoCal(nullptr, &r), "ARGUMENT CANNOT BE NULL!");
   expect_refused(PELLARADAutoCal(b, nullptr), "PELLARADCAL pointer can not be null!");
-  expect_refused(TAVORADCalVerify(b, nullptr), "TAVORADCAL pointer can not be null!");
+  // The presence flags are the model's: a TAVOR of its own for the TAVOR text.
+  BoardInfo *t = tavor(&model_, 0x200);
+  model_->clear_log();
+  expect_refused(TAVORADCalVerify(t, nullptr), "TAVORADCAL pointer can not be null!");
 }
 
 TEST_F(PagedCal, DaCalibrationChecksItsRecordInOrder) {
