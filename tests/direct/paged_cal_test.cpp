@@ -2,11 +2,15 @@
 // calibration multiplexer register by register, the checks of the four calibration
 // records in their order (nothing touched before the last passes), and the tolerance in
 // whole LSB.
+#include "core/progress.h"
 #include "direct/direct_cal.h"
 #include "direct_fixture.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace brdtest {
 namespace {
@@ -179,6 +183,49 @@ TEST_F(PagedCal, ConvertersNotFittedAreTheFirstCheck) {
   EXPECT_STREQ(brd::last_error_text(), "D/A converter is not present in this board");
   EXPECT_EQ(PELLARDACalVerify(b, nullptr), 3);
   EXPECT_TRUE(model_->log().empty());
+}
+
+// Every measured point of a verify is one progress step, from 0 to the count.
+TEST_F(PagedCal, VerifiesReportTheirProgressPointByPoint) {
+  // The reports go to a directory of the test's own, made the current one.
+  char dir[] = "/tmp/brdcal_progress_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::filesystem::path old = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  BoardInfo *b = board(true);
+  struct Heard {
+    int operation, step, steps;
+  };
+  static std::vector<Heard> heard;
+  heard.clear();
+  brd::set_progress_function(
+      [](int operation, int step, int steps, void *) { heard.push_back({operation, step, steps}); },
+      nullptr);
+  float errors[128] = {};
+  TAVORADCAL c{};
+  c.Range = 3;
+  c.OffsetErrors = c.FullScaleErrors = errors;
+  ::testing::internal::CaptureStdout(); // the verify's console lines
+  EXPECT_EQ(PELLARADCalVerify(b, &c), 0);
+  PELLARDACALPARAMS p{};
+  p.Range = 2;
+  p.OffsetErrorsA = p.OffsetErrorsB = p.FullScaleErrorsA = p.FullScaleErrorsB = errors;
+  EXPECT_EQ(PELLARDACalVerify(b, &p), 0);
+  ::testing::internal::GetCapturedStdout();
+  brd::set_progress_function(nullptr, nullptr);
+  std::filesystem::current_path(old);
+  std::filesystem::remove_all(dir);
+  ASSERT_EQ(heard.size(), 3u + 9u);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(heard[k].operation, 2); // A/D verify
+    EXPECT_EQ(heard[k].step, k);
+    EXPECT_EQ(heard[k].steps, 2);
+  }
+  for (int k = 0; k < 9; ++k) {
+    EXPECT_EQ(heard[3 + k].operation, 4); // D/A verify: one step per output
+    EXPECT_EQ(heard[3 + k].step, k);
+    EXPECT_EQ(heard[3 + k].steps, 8);
+  }
 }
 
 TEST(CalTolerance, IsTheWholeNumberOfLsbAndNeverUndefined) {
