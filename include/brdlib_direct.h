@@ -217,5 +217,7 @@ BRDLIB_API BRDERROR PELLARUserInterruptStop(BoardInfo *board, PELLARUSERINT *use
 
 /* The digital-only direct boards NAVIMAX and ZANDER. */
 #include "brdlib_direct_digital.h"
+/* Their auto-calibration and its reports. */
+#include "brdlib_direct_cal.h"
 
 #endif /* BRDLIB_DIRECT_H */

@@ -85,12 +85,9 @@ BRDERROR average(BoardInfo *board, int n, float *mean) {
   if (n <= 0) return set_error(2, "SOFTWARE FAILURE"); // no samples, no mean
   reset_ad_fifo(board);
   SleepMs(kAverageSettleMs);
-  int32_t sum = 0;
-  for (int i = 0; i < n; ++i) {
-    int16_t sample = 0;
-    if (BRDERROR error = ad_sample(board, &sample)) return error;
-    sum += sample;
-  }
+  int64_t sum = 0;
+  if (BRDERROR error = brd::cal::sum_of(n, [&](int16_t *v) { return ad_sample(board, v); }, &sum))
+    return error;
   *mean = static_cast<float>(sum) / static_cast<float>(n);
   return 0;
 }

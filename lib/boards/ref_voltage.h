@@ -30,4 +30,16 @@ BRDERROR check_references(const double *volts, int count);
 /// the voltage lies outside it (no code to aim for).
 bool ideal_code(double volts, double low, double high, double steps, int32_t *code);
 
+/// The sum of `n` samples that `sample(&value)` reads (an int16_t each), for a mean; the
+/// first failing read ends it with its error.
+template <typename Sample> BRDERROR sum_of(int n, Sample sample, int64_t *sum) {
+  *sum = 0;
+  for (int i = 0; i < n; ++i) {
+    int16_t value = 0;
+    if (BRDERROR error = sample(&value)) return error;
+    *sum += value;
+  }
+  return 0;
+}
+
 } // namespace brd::cal

@@ -25,6 +25,7 @@ DirectBoard::DirectBoard(Clock &clock, DirectBoardConfig config, IrqLine *irq)
                                                                      : kPellarId)),
       ad_fitted_(config.ad), da_fitted_(config.da), dacs_(config.dacs), irq_(irq),
       analog_(std::make_unique<DirectBoardAnalog>(*this)) {
+  analog_->use_front_end({config.seed, config.noise_rms});
   eeprom_error_ = eeprom_.open(factory_eeprom(), config.eeprom_path);
   set_paged(); // the service routine selects page 7 and puts the program's page back
   reset();
@@ -37,6 +38,9 @@ std::array<uint8_t, DirectBoard::kEepromSize> DirectBoard::factory_eeprom() cons
   bytes.fill(0xFF);
   for (int a = kProtectedFirst; a <= kProtectedLast; ++a)
     bytes[a] = kFlatTrim; // the calibration block: trims at mid-scale
+  for (int a = 0; a < kTrimDacs; ++a)
+    bytes[a] = kFlatTrim; // power-up trims
+  analog_->front_end().store_references(bytes);
   return bytes;
 }
 
@@ -53,12 +57,14 @@ void DirectBoard::reset() {
   int_control_ = int_select_ = control3_ = 0;
   led_ = 1;
   requests_ = 0;
-  trims_.fill(kFlatTrim);
+  for (int i = 0; i < kTrimDacs; ++i)
+    trims_[i] = eeprom_.read(i);
   ee_low_ = ee_high_ = ee_data_ = 0;
   ee_busy_until_ = trim_busy_until_ = 0;
   unlock_progress_.fill(0);
   unlocked_.fill(false);
   analog_->reset();
+  analog_->load_trims(trims_);
   update_irq();
 }
 
@@ -456,7 +462,10 @@ bool DirectBoard::eeprom_command(uint8_t value, uint64_t now) {
     return true;
   }
   case kTrimLoad:
-    if (ee_low_ < kTrimDacs) trims_[ee_low_] = ee_data_;
+    if (ee_low_ < kTrimDacs) {
+      trims_[ee_low_] = ee_data_;
+      analog_->set_trim(ee_low_, ee_data_, now);
+    }
     trim_busy_until_ = now + kTrimNs;
     return true;
   }

@@ -41,6 +41,8 @@ struct DirectBoardConfig {
   bool da = true;            // D/A converter fitted
   std::string eeprom_path;   // EEPROM kept in this file across runs ("": fresh)
   int dacs = 4;              // VORINHEX: converter chips fitted (1-4)
+  std::optional<uint64_t> seed; // the board's own analog errors (none: ideal)
+  double noise_rms = 0;         // volts of noise on every input
 };
 
 class DirectBoard : public Device {
@@ -129,7 +131,8 @@ public:
   void read_run(uint32_t offset, uint16_t *buffer, uint32_t count) override;
   void sync() override;
   uint64_t next_event_ns() override;
-  /// Power-on state; inputs, EEPROM and fitting stay.
+  /// Power-on state; inputs, EEPROM and fitting stay. The trim DACs take their
+  /// power-up values from EEPROM addresses 0-11.
   void reset();
 
   // --- test-facing side --------------------------------------------------------------
@@ -278,7 +281,7 @@ private:
 };
 
 /// Makes TAVOR and PELLAR known to machine files: keys irq, ainN, dinN, id=0xNN,
-/// ad=0|1, da=0|1, eeprom=PATH.
+/// ad=0|1, da=0|1, seed=N, noise=V, eeprom=PATH.
 void register_direct_boards(ModelRegistry &registry);
 
 } // namespace sim

@@ -42,7 +42,7 @@ void DirectBoardAnalog::reset() {
   channels_ = sedi_ = range_ = clock_ = scan_ = mux_ = 0;
   prog_int_ = 125;
   cal_mux_ = 0;
-  settle_until_ = 0;
+  settle_until_ = software_until_ = 0;
   pending_.clear();
   pending_next_ = 0;
   next_internal_ = 0;
@@ -86,7 +86,7 @@ void DirectBoardAnalog::set_speed(uint32_t factor) {
 
 void DirectBoardAnalog::set_reference(int channel, double volts) {
   std::lock_guard lock(mutex_);
-  if (channel >= 0 && channel < 8) references_[channel] = volts;
+  front_.set_reference(channel, volts);
 }
 
 uint32_t DirectBoardAnalog::read(uint8_t page, uint32_t reg, Width width, uint64_t now,
@@ -132,6 +132,7 @@ void DirectBoardAnalog::write(uint8_t page, uint32_t reg, Width width, uint32_t 
     break;
   default:
     cal_mux_ = byte;
+    if (!(byte & 0x02)) monitor_ = 0; // off: the next switch-on carries the references
     return;
   }
   // Starts, clocks, thresholds and resets move when the A/D next requests.
@@ -151,7 +152,9 @@ uint8_t DirectBoardAnalog::read_ad(uint8_t reg, uint64_t now) {
     return channels_;
   case kAdSedi: {
     uint8_t bits = sedi_;
-    if (pending_next_ < pending_.size() || stuck_[0]) bits |= kConvBusy;
+    bool paced = (clock_ & kClockRunning) && !fifo_on_;
+    if ((!paced && pending_next_ < pending_.size()) || now < software_until_ || stuck_[0])
+      bits |= kConvBusy;
     if (now < settle_until_ || stuck_[1]) bits |= kSettling;
     return bits;
   }
@@ -175,6 +178,16 @@ void DirectBoardAnalog::write_ad(uint8_t reg, uint8_t value, uint64_t now) {
     // Without the FIFO a program's start begins afresh: words an earlier acquisition
     // left are let go, so that the start's own words are the ones read.
     if (!(value & kStart)) return;
+    // A start while the clock paces the converter without the FIFO asks for the next
+    // word: what the FIFO held is let go, and the conversion busy bit (which otherwise
+    // follows only software starts while the clock runs) stays set until the conversion
+    // under way, or the one the start begins, is done. Its word is the next one read.
+    if (!fifo_on_ && (clock_ & kClockRunning)) {
+      fifo_clear();
+      if (pending_next_ >= pending_.size()) start_group(now);
+      software_until_ = pending_.back().done_ns;
+      return;
+    }
     if (!fifo_on_ && pending_next_ >= pending_.size()) fifo_clear();
     start_group(now);
     return;
@@ -385,12 +398,6 @@ void DirectBoardAnalog::complete(const Pending &p) {
   ++fifo_count_;
 }
 
-// Where offset and gain errors of the input side will be applied (per range, moved by
-// trim DACs 0-3, board_.trim_locked()); the converter is ideal for now.
-double DirectBoardAnalog::front_end_in(int, double volts) const {
-  return volts;
-}
-
 double DirectBoardAnalog::channel_volts(int channel, uint64_t t_ns) const {
   if (cal_mux_ & 0x02) {
     if (monitor_ && !tavor()) { // a D/A output routed to the A/D
@@ -398,8 +405,7 @@ double DirectBoardAnalog::channel_volts(int channel, uint64_t t_ns) const {
       int ch = m < 4 ? m : m >= 8 && m < 12 ? m - 4 : -1;
       if (ch >= 0) return output_locked(ch);
     }
-    double v = references_[channel & 7];
-    return cal_mux_ & 0x01 ? -v : v;
+    return front_.reference(channel, cal_mux_ & 0x01);
   }
   double v = inputs_[channel].at(t_ns);
   if (sedi_) v -= inputs_[(channel + 8) & 15].at(t_ns); // the pair's minus side
@@ -412,7 +418,8 @@ uint16_t DirectBoardAnalog::word_for(int channel, uint64_t t_ns) const {
   bool unipolar = range_ & 4;
   int gain = range_ & 3;
   double span = (unipolar ? 10.0 : 20.0) / (1 << gain);
-  double v = front_end_in(range_, channel_volts(channel, t_ns));
+  double v = channel_volts(channel, t_ns);
+  if (!front_.ideal()) return front_.ad_word(range_, v, channel, t_ns);
   return unipolar ? analog::word16(v / span, true) : analog::word16(v / (span / 2), false);
 }
 

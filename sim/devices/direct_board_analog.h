@@ -11,14 +11,15 @@
 // computed from the simulated clock in advance_to(), after the board has brought its
 // counters there; nothing here has a thread of its own.
 //
-// The converters are ideal. An analog front end (offset and gain errors, the trim DACs
-// that move them) sits at one place on each side: front_end_in() between an input's
-// volts and the converter, front_end_out() between a D/A code and the output.
+// The analog front end (offset and gain errors, the trim DACs that move them, the
+// references; direct_board_frontend.h) sits between an input's volts and the A/D word
+// and between a D/A code and the output's volts; without a seed it is ideal.
 #pragma once
 
 #include "../device.h"
 #include "../signal.h"
 #include "access_log.h"
+#include "direct_board_frontend.h"
 
 #include <array>
 #include <cstdint>
@@ -110,8 +111,14 @@ public:
 
   void set_input(int channel, Signal signal);
   const Signal &input(int channel) const { return inputs_[channel % kChannels]; }
-  /// A reference of the calibration multiplexer (channels 0-7 while it is on).
+  /// A reference of the calibration multiplexer (channels 0-5 while it is on).
   void set_reference(int channel, double volts);
+  /// The board's own analog errors (set once, before the board is used).
+  void use_front_end(DirectFrontEndConfig config);
+  const DirectFrontEnd &front_end() const { return front_; }
+  /// Trim DAC `index` loaded with `value` (the board model's EEPROM page).
+  void set_trim(int index, uint8_t value, uint64_t now);
+  void load_trims(const std::array<uint8_t, DirectFrontEnd::kTrims> &values);
   /// A pulse on the external A/D trigger (clock source 1) at `now`.
   void external_trigger(uint64_t now);
   enum class Busy { Conversion, Settling, Da };
@@ -190,7 +197,6 @@ private:
   uint16_t next_sample(); // a 16-bit read: the word, which the latch keeps
   uint16_t word_for(int channel, uint64_t t_ns) const;
   double channel_volts(int channel, uint64_t t_ns) const;
-  double front_end_in(int range, double volts) const;
   uint64_t next_trigger_ns() const;
   void take_trigger(uint64_t at);
   size_t need() const;
@@ -222,8 +228,9 @@ private:
   std::array<bool, 3> stuck_{};
   uint8_t cal_mux_ = 0; // page 5 register 7: bit 1 on, bit 0 polarity
   std::array<Signal, kChannels> inputs_{};
-  std::array<double, 8> references_{};
+  DirectFrontEnd front_;
   uint64_t settle_until_ = 0;
+  uint64_t software_until_ = 0; // a start heard while the clock runs: busy until then
   std::vector<Pending> pending_; // the conversions of the group under way
   size_t pending_next_ = 0;
   uint64_t next_internal_ = 0;   // the internal clock's next trigger

@@ -58,10 +58,9 @@ bool parse_direct_key(DirectSetup &setup, const std::string &key, const std::str
     setup.config.dacs = static_cast<int>(*n);
     return true;
   }
-  if (key == "eeprom") {
-    setup.config.eeprom_path = value;
-    return true;
-  }
+  bool taken = false;
+  if (!keys::analog_key_into(setup.config, key, value, taken, error)) return false;
+  if (taken) return true;
   return keys::unknown_key(error, key, model);
 }
 
@@ -72,9 +71,11 @@ void register_direct_boards(ModelRegistry &registry) {
     const bool vorinhex = model == DirectModel::Vorinhex;
     const char *name = model == DirectModel::Tavor ? "TAVOR" : vorinhex ? "VORINHEX" : "PELLAR";
     unsigned ports = model == DirectModel::Tavor ? 3 : vorinhex ? 6 : 4;
-    std::vector<std::string> names = {"irq", "id", "ad", "da", "eeprom"};
+    std::vector<std::string> names = {"irq", "id", "ad", "da"};
     // No A/D; the chips fitted; with slot=N the PCI variant's card.
-    if (vorinhex) names = {"irq", "slot", "id", "dacs", "eeprom"};
+    if (vorinhex) names = {"irq", "slot", "id", "dacs"};
+    for (const std::string &k : keys::analog_key_names())
+      names.push_back(k);
     for (const std::string &k : keys::numbered("ain", DirectBoardAnalog::kChannels))
       names.push_back(k);
     for (const std::string &k : keys::numbered("din", static_cast<int>(ports)))

@@ -278,8 +278,8 @@ void DirectBoardAnalog::set_output(int channel, uint16_t code, uint64_t now) {
     changes_.push_back({now, static_cast<uint8_t>(channel), code});
 }
 
-// Where the output side's offset and gain errors will be applied (trim DACs 4-11);
-// ideal for now. The converter's own digital gain and offset registers do apply.
+// The converter's own digital gain and offset registers; the board's analog errors
+// and trims (DirectFrontEnd) come after, on the volts (output_locked()).
 uint16_t DirectBoardAnalog::front_end_out(int channel, uint16_t code) const {
   const Dac &d = dac_[channel];
   int64_t v = int64_t{code} * (int64_t{d.gain} + 1) / 65536 + d.offset - 0x8000;
@@ -337,11 +337,16 @@ double DirectBoardAnalog::output_locked(int channel) const {
   const Dac &d = dac_[channel];
   if (tavor() && !(d.control & kOutputEnable)) return 0.0;
   uint16_t code = front_end_out(channel, d.output);
-  if (tavor()) return tavor_value(d.control & 7, code);
+  if (tavor()) {
+    int range = d.control & 7;
+    double low = tavor_value(range, 0);
+    return front_.da_out(0, low, 2 * tavor_value(range, 0x8000) - low, tavor_value(range, code));
+  }
   int range = (pellar_ranges_ >> (channel < 4 ? 0 : 2)) & 3;
   double full = 10.0 / (1 << range);
-  if (d.bipolar) return full * (code - 32768) / 32768.0;
-  return 2 * full * code / 65536.0;
+  int group = channel < 4 ? 0 : 1;
+  if (d.bipolar) return front_.da_out(group, -full, full, full * (code - 32768) / 32768.0);
+  return front_.da_out(group, 0, 2 * full, 2 * full * code / 65536.0);
 }
 
 // --- waveform -----------------------------------------------------------------------

@@ -27,15 +27,9 @@ bool parse_fifo_key(FifoBoardSetup &setup, std::string_view key, std::string_vie
     setup.config.revision = static_cast<uint8_t>(*rev);
     return true;
   }
-  keys::AnalogKeys analog{setup.config.seed, setup.config.noise_rms, setup.config.eeprom_path};
   bool taken = false;
-  if (!keys::analog_key(analog, key, value, taken, error)) return false;
-  if (taken) {
-    setup.config.seed = analog.seed;
-    setup.config.noise_rms = analog.noise_rms;
-    setup.config.eeprom_path = analog.eeprom_path;
-    return true;
-  }
+  if (!keys::analog_key_into(setup.config, key, value, taken, error)) return false;
+  if (taken) return true;
   return keys::unknown_key(error, key, fifo_member_name(setup.config.member));
 }
 

@@ -39,6 +39,21 @@ std::vector<std::string> analog_key_names();
 bool analog_key(AnalogKeys &keys, std::string_view key, std::string_view value, bool &taken,
                 std::string &error);
 
+/// analog_key() straight into a model's config (its `seed`, `noise_rms` and
+/// `eeprom_path`).
+template <typename Config>
+bool analog_key_into(Config &config, std::string_view key, std::string_view value, bool &taken,
+                     std::string &error) {
+  AnalogKeys keys{config.seed, config.noise_rms, config.eeprom_path};
+  if (!analog_key(keys, key, value, taken, error)) return false;
+  if (taken) {
+    config.seed = keys.seed;
+    config.noise_rms = keys.noise_rms;
+    config.eeprom_path = keys.eeprom_path;
+  }
+  return true;
+}
+
 /// The member of a family named `name`, given the family's names in member order.
 template <typename Member, std::size_t N>
 std::optional<Member> member_by_name(const std::string_view (&names)[N], std::string_view name) {

@@ -261,3 +261,13 @@ static_assert(sizeof(VORINHEXWAVEFORM) == 28 && sizeof(VORINHEXUSERINT) == 16 &&
 int main() {
   return 0;
 }
+
+// The direct auto-calibration records.
+static_assert(sizeof(TAVORADCAL) == 32);
+static_assert(offsetof(TAVORADCAL, OffsetErrors) == 12);
+static_assert(offsetof(TAVORADCAL, Express) == 20);
+static_assert(offsetof(TAVORADCAL, Passed) == 28);
+static_assert(sizeof(PELLARDACALPARAMS) == 56);
+static_assert(offsetof(PELLARDACALPARAMS, OffsetErrorsA) == 20);
+static_assert(offsetof(PELLARDACALPARAMS, Express) == 36);
+static_assert(offsetof(PELLARDACALPARAMS, ChannelB) == 52);
