@@ -36,9 +36,13 @@ constexpr Window kShared[] = {
     {116, 116, 7, 4}, // LED
 };
 
-DirectBoardConfig inner_config() {
+// The paged board inside takes the converters' analog errors of the line.
+DirectBoardConfig inner_config(const HoltanConfig &config) {
   DirectBoardConfig c;
   c.model = DirectModel::Holtan;
+  c.seed = config.seed;
+  c.noise_rms = config.noise_rms;
+  c.eeprom_path = config.eeprom_path;
   return c;
 }
 
@@ -52,7 +56,7 @@ const Window *shared(uint32_t offset) {
 
 HoltanBoard::HoltanBoard(Clock &clock, HoltanConfig config, IrqLine *irq)
     : clock_(clock), id_(config.id.value_or(kHoltanId)), ad_(config.ad), da_(config.da),
-      inner_(clock, inner_config(), irq) {
+      inner_(clock, inner_config(config), irq) {
   reset();
 }
 
@@ -314,6 +318,8 @@ HoltanBoard &add_holtan_board(Machine &machine, uint32_t base, uint32_t slot, in
 
 void register_holtan_board(ModelRegistry &registry) {
   std::vector<std::string> names = {"irq", "slot", "id", "ad", "da"};
+  for (const std::string &k : keys::analog_key_names())
+    names.push_back(k);
   for (const std::string &k : keys::numbered("ain", HoltanBoard::kAdChannels))
     names.push_back(k);
   for (const std::string &k : keys::numbered("din", 3))
@@ -341,11 +347,14 @@ void register_holtan_board(ModelRegistry &registry) {
         if (!flag || value.size() != 1) return keys::bad_value(error, key, value), error;
         (key == "ad" ? config.ad : config.da) = *flag == 1;
       } else {
-        return keys::unknown_key(error, key, "HOLTAN"), error;
+        bool taken = false;
+        if (!keys::analog_key_into(config, key, value, taken, error)) return error;
+        if (!taken) return keys::unknown_key(error, key, "HOLTAN"), error;
       }
     }
     int irq = line.irq ? static_cast<int>(*line.irq) : -1;
     HoltanBoard &board = add_holtan_board(machine, line.base, line.slot.value_or(0), irq, config);
+    if (!board.inner().eeprom_error().empty()) return board.inner().eeprom_error();
     for (int c = 0; c < HoltanBoard::kAdChannels; ++c)
       if (inputs[c]) board.set_input(c, *inputs[c]);
     for (int p = 0; p < 3; ++p)

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace sim {
@@ -34,6 +35,10 @@ class ModelRegistry;
 struct HoltanConfig {
   std::optional<uint8_t> id; // register 121; default kHoltanId
   bool ad = true, da = true; // converters fitted (registers 240 bit 3, 242 bit 2)
+  // The shared analog front end of the converters (`seed=`, `noise=`, `eeprom=`).
+  std::optional<uint64_t> seed; // the board's own analog errors (none: ideal)
+  double noise_rms = 0;         // volts of noise on every input
+  std::string eeprom_path;      // EEPROM kept in this file across runs ("": fresh)
 };
 
 class HoltanBoard : public Device {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -81,6 +82,45 @@ TEST_F(DirectAnalog2Api, HoltanSamplesAndAcquiresTheFilesInputs) {
   EXPECT_EQ(buffer[2048], 0x5555);
   EXPECT_EQ(HOLTANADIntCancel(b), 0);
   EXPECT_EQ(HOLTANFreeBoard(0), 0);
+}
+
+// With seed=N the HOLTAN's converter has errors of its own: the same inputs read some
+// codes off their ideal ones, the same on every run of that seed.
+TEST(DirectAnalog2Seeded, HoltanWithASeedReadsItsOwnErrors) {
+  std::string path = brdtest::use_machine_file(
+      "direct_analog2_seeded", "HOLTAN 0xE800 irq=11 slot=6 seed=7 ain0=1.25 ain1=-2.5 ain2=5 "
+                               "ain3=-0.625\n");
+  setenv("BRDLIB_SIM_CLOCK", "virtual", 1);
+  uint32_t runs[2][4] = {};
+  for (auto &samples : runs) {
+    ASSERT_EQ(brdInit(0x0700), 0);
+    BRDPCIINITPARAMS pci{};
+    pci.BoardType = BRDTYPE_HOLTAN;
+    pci.SlotSelector = 6;
+    BRDINITPARAMS params;
+    std::memcpy(&params, &pci, sizeof params);
+    ASSERT_EQ(HOLTANInitBoard(&params), 0);
+    std::memcpy(&pci, &params, sizeof pci);
+    BoardInfo *b = BRDGetBoardInfo(pci.Handle);
+    HOLTANADSETTINGS s{};
+    s.Highch = 3;
+    s.ScanEnable = 1;
+    ASSERT_EQ(HOLTANADSetSettings(b, &s), 0);
+    ASSERT_EQ(HOLTANADSetTiming(b, &s), 0);
+    ASSERT_EQ(HOLTANADTrigger(b, samples), 0);
+    brdFree();
+  }
+  int worst = 0;
+  for (int ch = 0; ch < 4; ++ch) {
+    EXPECT_EQ(runs[0][ch], runs[1][ch]) << ch;
+    int off = static_cast<int16_t>(runs[0][ch]) - kCodes[ch];
+    worst = std::max(worst, off < 0 ? -off : off);
+    EXPECT_LT(off < 0 ? -off : off, 200) << ch; // a few codes and tenths of a percent
+  }
+  EXPECT_GE(worst, 2);
+  unsetenv("BRDLIB_SIM_MACHINE");
+  unsetenv("BRDLIB_SIM_CLOCK");
+  std::remove(path.c_str());
 }
 
 TEST_F(DirectAnalog2Api, VorinhexIsaAndPciBoardsDriveTheirChips) {
