@@ -10,10 +10,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -148,7 +150,6 @@ TEST_F(BrdctlBoards, EverydayCommandsOfTheOtherBoards) {
        0,
        "EEPROM 0x12c: 0xff (255)\n"},
       {{"watchdog", "-t", "TAVOR", "-b", "0x300", "-i", "5", "enable"}, 4, ""},
-      {{"calibrate", "-t", "TAVOR", "-b", "0x300", "-i", "5"}, 4, ""},
       {{"dio", "-t", "NUVIK", "-p", "1"}, 0, "port 1: 0x81 (129)\n"},
       {{"watchdog", "-t", "NUVIK", "enable", "--timer1", "10"}, 0, "watchdog: enabled\n"},
   };
@@ -157,8 +158,10 @@ TEST_F(BrdctlBoards, EverydayCommandsOfTheOtherBoards) {
     EXPECT_EQ(run.status, c.status) << c.args[0] << " " << c.args[2] << " " << run.err;
     EXPECT_EQ(run.out, c.out) << c.args[0] << " " << c.args[2];
   }
-  Outcome lacking = brdctl({"calibrate", "-t", "TAVOR", "-b", "0x300", "-i", "5"});
-  EXPECT_EQ(lacking.err, "brdctl: TAVOR has no auto-calibration in the library (error 4)\n");
+  // TAVOR's converters have an A/D calibration in the library, not a D/A one.
+  Outcome lacking = brdctl({"calibrate", "-t", "TAVOR", "-b", "0x300", "-i", "5", "da"});
+  EXPECT_EQ(lacking.status, 4);
+  EXPECT_EQ(lacking.err, "brdctl: TAVOR has no D/A auto-calibration in the library (error 4)\n");
   Outcome counters = brdctl({"counter", "-t", "TAVOR", "-b", "0x300", "-i", "5", "--rate", "1000"});
   EXPECT_EQ(counters.status, 0) << counters.err;
   EXPECT_NE(counters.out.find("counter 7: "), std::string::npos) << counters.out;
@@ -190,6 +193,29 @@ TEST_F(BrdctlBoards, CalibrateOfASeededKormaniEndsWithinOneCode) {
   }
   EXPECT_EQ(modes, 12) << run.out;
   EXPECT_EQ(bars, 1) << run.out;
+}
+
+// A seeded TAVOR calibrated through its own exports: each range verified within a code
+// with its stored values loaded. The board writes its report into the current
+// directory, here the test's temporary one.
+TEST_F(BrdctlBoards, CalibrateOfASeededTavorEndsWithinACode) {
+  std::ofstream(machine_, std::ios::app) << "TAVOR 0x200 irq=15 seed=3\n";
+  char old[4096];
+  ASSERT_NE(getcwd(old, sizeof old), nullptr);
+  std::string dir = ::testing::TempDir() + "brdctl_cal_XXXXXX";
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  Outcome run = brdctl({"calibrate", "-t", "TAVOR", "-b", "0x200", "-i", "15", "--mode", "3"});
+  ASSERT_EQ(chdir(old), 0);
+  std::remove((dir + "/OutputLog.txt").c_str());
+  std::remove((dir + "/outputLog.txt").c_str());
+  rmdir(dir.c_str());
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::smatch m;
+  std::regex line("A/D range 3: offset error +(-?[0-9.]+) codes, full-scale error +(-?[0-9.]+)");
+  ASSERT_TRUE(std::regex_search(run.out, m, line)) << run.out;
+  EXPECT_LT(std::fabs(std::stod(m[1])), 1.0) << run.out;
+  EXPECT_LT(std::fabs(std::stod(m[2])), 1.0) << run.out;
 }
 
 } // namespace

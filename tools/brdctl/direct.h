@@ -55,6 +55,11 @@ struct DirectModel {
   BRDERROR (*da_read)(BoardInfo *, uint32_t channel, uint32_t *code) = nullptr;
   // For a model whose initialisation fills no record: reads the words `info` describes.
   BRDERROR (*read_info)(BoardInfo *, uint32_t *report) = nullptr;
+  // Auto-calibrations and their verifies; null: the library has none for the model.
+  BRDERROR (*ad_auto_cal)(BoardInfo *, TAVORADCAL *) = nullptr;
+  BRDERROR (*ad_cal_verify)(BoardInfo *, TAVORADCAL *) = nullptr;
+  BRDERROR (*da_auto_cal)(BoardInfo *, PELLARDACALPARAMS *) = nullptr;
+  BRDERROR (*da_cal_verify)(BoardInfo *, PELLARDACALPARAMS *) = nullptr;
 };
 
 /// Every model brdctl drives through its own exports.

@@ -48,8 +48,11 @@ DIRECT BOARDS
     acquire work as below. acquire paces the scans with counter 0 and uses the
     board's interrupt acquisition (--depth: samples per interrupt, whole scans,
     at most 2048; by default at most 256, whole scans dividing the acquisition);
-    its bar shows no overflow count, which the boards' status does not give. calibrate and watchdog answer 4: the library has neither for
-    these boards.
+    its bar shows no overflow count, which the boards' status does not give.
+    calibrate runs TAVOR's and PELLAR's A/D calibration (--mode: one range 0-7)
+    and PELLAR's D/A calibration, then their verifies; the boards write their
+    report files into the current directory. watchdog answers 4: the library
+    has none for these boards.
 
     The later direct boards work the same way, each through its own exports;
     the PCI cards are found by --slot (their base and interrupt are the ones
