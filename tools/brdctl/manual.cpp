@@ -51,7 +51,10 @@ DIRECT BOARDS
     its bar shows no overflow count, which the boards' status does not give.
     calibrate runs TAVOR's and PELLAR's A/D calibration (--mode: one range 0-7)
     and PELLAR's D/A calibration, then their verifies; the boards write their
-    report files into the current directory. watchdog answers 4: the library
+    report files into the current directory. The D/A calibration measures with
+    the A/D converter and its stored values: calibrate the A/D first (on the
+    simulated machine keep the EEPROM across runs with eeprom=PATH).
+    watchdog answers 4: the library
     has none for these boards.
 
     The later direct boards work the same way, each through its own exports;
